@@ -45,6 +45,10 @@ std::optional<std::int32_t> ReadCount(const std::wstring& text) {
     return std::int32_t(value);
 }
 
+std::optional<std::int32_t> ReadBound(const std::wstring& text, bool kilometre) {
+    return kilometre ? ReadCount(text) : ReadInteger<std::int32_t>(text);
+}
+
 bool IsCountPastRange(const std::wstring& text) { return AllDigits(text) && !FitsInteger(text); }
 
 std::optional<double> ReadDecimal(const std::wstring& text) {

@@ -38,6 +38,10 @@ bool IsInteger(const std::wstring& text);
 // INTEGER column holds (up to 2147483647); none for anything else ("-5",
 // "1O0", "2147483648").
 std::optional<std::int32_t> ReadCount(const std::wstring& text);
+// A bound of a row's place as a package writes it: a kilometre is a count
+// (ReadCount), a metre any whole 32-bit number (one before its kilometre's
+// post is below zero).
+std::optional<std::int32_t> ReadBound(const std::wstring& text, bool kilometre);
 // Whether the text is digits alone that are past what ReadCount reads.
 bool IsCountPastRange(const std::wstring& text);
 // The finite number a whole text spells in the C locale's form (a point

@@ -48,10 +48,6 @@ const SectionColumn kSection[] = {
 
 }  // namespace
 
-std::optional<std::int32_t> ReadBound(const std::wstring& text, bool kilometre) {
-    return kilometre ? ReadCount(text) : ReadInteger<std::int32_t>(text);
-}
-
 VEKASUIWorker::VEKASUIWorker(VEKASUIImportContext& context, const VEKASUIWorkerProfile& profile)
     : context_(context), profile_(profile) {}
 

@@ -20,11 +20,6 @@
 const char* const kSectionColumns[] = {"start_km", "start_m", "end_km", "end_m"};
 const wchar_t* const kSectionAttributes[] = {L"BEGIN_KM", L"BEGIN_M", L"END_KM", L"END_M"};
 
-// A bound of a row's place as a package writes it: a kilometre is a count
-// (ReadCount), a metre any whole 32-bit number (one before its kilometre's
-// post is below zero).
-std::optional<std::int32_t> ReadBound(const std::wstring& text, bool kilometre);
-
 // Why a package file is not read when the package has none.
 inline constexpr const wchar_t* kFileMissing = L"файла нет в пакете";
 

@@ -9,7 +9,7 @@
 #include "implib/common/currentfailure.h"
 #include "implib/common/kmtrigger.h"
 #include "implib/kvlp/kvlpimportcontext.h"
-#include "implib/kvlp/kvlpnumbers.h"
+#include "implib/common/importvalues.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
 
 void DeclareKvlpKmColumns(VIBStatement& insert) {
@@ -57,10 +57,11 @@ protected:
 
         const std::wstring kmText = Value(L"km");
         const std::wstring where = L". Путь " + way_ + L", направление " + direction_;
-        const std::optional<std::int32_t> km = ReadKVLPInteger(kmText);
+        const std::optional<std::int32_t> km = ReadCount(kmText);
         if (!km) {
             const std::wstring text = L"Ошибочный номер километра: " + kmText;
             ReportValue(text, text + where + L". Данный километр не загружен.");
+            CountBadNumber();
             return;
         }
         km_ = *km;
@@ -75,9 +76,10 @@ protected:
                       {L"end_m", "end_m", L"Ошибочный конечный метр: ", nullptr}};
         for (const auto& metre : metres) {
             const std::wstring text = Value(metre.attribute);
-            const std::optional<std::int32_t> value = ReadKVLPInteger(text);
+            const std::optional<std::int32_t> value = ReadBound(text, false);
             if (!value) {
                 ReportValue(metre.failure + text, metre.failure + text + kilometre);
+                CountBadNumber();
                 return;
             }
             if (metre.target) *metre.target = *value;

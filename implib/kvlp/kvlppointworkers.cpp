@@ -369,17 +369,17 @@ protected:
         }
         insert_->SetLong("ptype", *type);
         const std::wstring kmText = Value(L"km");
-        const std::optional<std::int32_t> km = ReadKVLPInteger(kmText);
+        const std::optional<std::int32_t> km = ReadCount(kmText);
         if (!km) {
-            ReportRowValue(L"Ошибочный километр: ", kmText);
+            RefuseNumber(L"Ошибочный километр: ", kmText);
             return;
         }
         km_ = *km;
         insert_->SetLong("km", *km);
         const std::wstring mText = Value(L"m");
-        const std::optional<std::int32_t> m = ReadKVLPInteger(mText);
+        const std::optional<std::int32_t> m = ReadBound(mText, false);
         if (!m) {
-            ReportRowValue(L"Ошибочный метр: ", mText);
+            RefuseNumber(L"Ошибочный метр: ", mText);
             return;
         }
         m_ = *m;

@@ -1,6 +1,7 @@
 #include "implib/kvlp/kvlpsectionworkers.h"
 
 #include "dblib/dblib.h"
+#include "implib/common/importvalues.h"
 #include "implib/kvlp/kvlpnumbers.h"
 #include "implib/kvlp/kvlpstretchworker.h"
 
@@ -37,7 +38,7 @@ const VKVLPWorkerProfile kKVLPWayCatProfile = {
 };
 
 // The speeds of a VUS row: its attribute, column and the report of a value
-// that is not a whole number.
+// that is no count.
 struct KvlpSpeedColumn {
     const wchar_t* attribute;
     const char* column;
@@ -94,18 +95,21 @@ protected:
         fastInsert_->Init();
     }
 
-    // An empty speed is NULL; one that is not a whole number is NULL after
-    // its report, and the row is still written.
+    // An empty speed is NULL; one that is no count (ReadCount) refuses the
+    // row.
     bool SetColumns(VIBStatement& insert) override {
         for (const KvlpSpeedColumn& speed : kKvlpSpeedColumns) {
             const std::wstring text = Value(speed.attribute);
-            const std::optional<std::int32_t> value = ReadKVLPInteger(text);
-            if (value) {
-                insert.SetLong(speed.column, *value);
+            if (text.empty()) {
+                insert.SetNull(speed.column);
                 continue;
             }
-            insert.SetNull(speed.column);
-            if (!text.empty()) ReportRowValue(speed.failure, text);
+            const std::optional<std::int32_t> value = ReadCount(text);
+            if (!value) {
+                RefuseNumber(speed.failure, text);
+                return false;
+            }
+            insert.SetLong(speed.column, *value);
         }
         return true;
     }
@@ -121,9 +125,9 @@ protected:
             // Every present value counts among the rows of the summary.
             ++extraRows_;
             if (!SetPeriod(*fastInsert_, train.key, fastPeriods_[i], fastPeriodColumn_)) continue;
-            const std::optional<std::int32_t> speed = ReadKVLPInteger(text);
+            const std::optional<std::int32_t> speed = ReadCount(text);
             if (!speed) {
-                ReportRowValue(std::wstring(L"Ошибочная скорость (") + train.word + L"): ", text);
+                RefuseNumber(std::wstring(L"Ошибочная скорость (") + train.word + L"): ", text);
                 continue;
             }
             fastInsert_->SetLong("start_km", stretch_.startKm);

@@ -11,7 +11,6 @@
 #include "implib/common/dberrortext.h"
 #include "implib/common/importvalues.h"
 #include "implib/kvlp/kvlpimportcontext.h"
-#include "implib/kvlp/kvlpnumbers.h"
 #include "implib/kvlp/kvlppackagereader.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
 #include "implib/common/logcapture.h"
@@ -280,16 +279,18 @@ bool VKVLPWorker::SetStretch(VIBStatement& insert, const VRefusal& refuse) {
         const char* column;
         const wchar_t* failure;
         std::int32_t Stretch::*field;
+        bool kilometre;
     } coordinates[] = {
-        {L"begin_km", "start_km", L"Ошибочный начальный километр: ", &Stretch::startKm},
-        {L"begin_m", "start_m", L"Ошибочный начальный метр: ", &Stretch::startM},
-        {L"end_km", "end_km", L"Ошибочный конечный километр: ", &Stretch::endKm},
-        {L"end_m", "end_m", L"Ошибочный конечный метр: ", &Stretch::endM},
+        {L"begin_km", "start_km", L"Ошибочный начальный километр: ", &Stretch::startKm, true},
+        {L"begin_m", "start_m", L"Ошибочный начальный метр: ", &Stretch::startM, false},
+        {L"end_km", "end_km", L"Ошибочный конечный километр: ", &Stretch::endKm, true},
+        {L"end_m", "end_m", L"Ошибочный конечный метр: ", &Stretch::endM, false},
     };
     for (const auto& c : coordinates) {
         const std::wstring text = Value(c.attribute);
-        const std::optional<std::int32_t> value = ReadKVLPInteger(text);
+        const std::optional<std::int32_t> value = ReadBound(text, c.kilometre);
         if (!value) {
+            CountBadNumber();
             if (refuse)
                 refuse(c.failure, text);
             else
@@ -306,6 +307,11 @@ void VKVLPWorker::ReportRowValue(const std::wstring& text, const std::wstring& v
     const std::wstring description = text + value + L" Направление-путь: " + key_;
     VLogStream(1) << description;
     reporter_->Report('E', code, description, direction_, way_, "", L"");
+}
+
+void VKVLPWorker::RefuseNumber(const std::wstring& text, const std::wstring& value) {
+    ReportRowValue(text, value);
+    CountBadNumber();
 }
 
 void VKVLPWorker::ReportValue(const std::wstring& text, const std::wstring& logText) {

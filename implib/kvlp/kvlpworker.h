@@ -202,14 +202,20 @@ protected:
     void CountAttempts(std::uint16_t attempts = 1);
     // The stretch of the row: begin_km, begin_m, end_km and end_m into
     // start_km, start_m, end_km and end_m of the insert and into `stretch_`;
-    // the first that is not a whole number ends the row after `refuse` (its
-    // text, "Ошибочный начальный километр: " and so on, and the value), by
-    // default ReportRowValue.
+    // the first that does not read (ReadBound: a kilometre is a count, a
+    // metre a whole number) ends the row after `refuse` (its text,
+    // "Ошибочный начальный километр: " and so on, and the value), by default
+    // ReportRowValue, and counts it under its reason.
     using VRefusal = std::function<void(const std::wstring& text, const std::wstring& value)>;
     bool SetStretch(VIBStatement& insert, const VRefusal& refuse = nullptr);
     // A value that is not usable: text + value + " Направление-путь: " + the
     // row's direction-way text, logged and reported (E, code) with the codes.
     void ReportRowValue(const std::wstring& text, const std::wstring& value, std::int16_t code = -7);
+    // A row refused for a number that does not read (ReadCount, ReadBound):
+    // reported (ReportRowValue) and counted in the summary under its reason.
+    void RefuseNumber(const std::wstring& text, const std::wstring& value);
+    // The count alone, for a worker that tells the refusal itself.
+    void CountBadNumber() { ++tally_.badNumbers; }
     // A value that is not usable: `logText` at error level, E -7 `text`
     // with the row's codes.
     void ReportValue(const std::wstring& text, const std::wstring& logText);

@@ -35,6 +35,34 @@ TEST(ImportValues, IntegersAreWholeBaseTenTextsThatFit) {
     EXPECT_EQ(ReadInteger<std::int16_t>(L"-32768"), std::int16_t(-32768));
 }
 
+// What every import reads as a kilometre, a speed or a length (a count) and
+// as a metre (any whole number).
+TEST(ImportValues, CountsAreDigitsAloneAndMetresWholeNumbers) {
+    const struct {
+        const wchar_t* text;
+        std::optional<std::int32_t> count;
+        std::optional<std::int32_t> metre;
+    } cases[] = {
+        {L"105", 105, 105},
+        {L"007", 7, 7},
+        {L"-105", std::nullopt, -105},
+        {L"+5", std::nullopt, 5},
+        {L"1O0", std::nullopt, std::nullopt},
+        {L"12a", std::nullopt, std::nullopt},
+        {L" 5", std::nullopt, std::nullopt},
+        {L"", std::nullopt, std::nullopt},
+        {L"2147483647", 2147483647, 2147483647},
+        {L"2147483648", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadCount(c.text), c.count) << c.text;
+        EXPECT_EQ(ReadBound(c.text, true), c.count) << c.text;
+        EXPECT_EQ(ReadBound(c.text, false), c.metre) << c.text;
+    }
+    EXPECT_TRUE(IsCountPastRange(L"2147483648"));
+    EXPECT_FALSE(IsCountPastRange(L"-1"));
+}
+
 TEST(ImportValues, FirstCommaOnlyAndSqlLiterals) {
     EXPECT_EQ(ReplaceFirstComma(L"1,5"), L"1.5");
     EXPECT_EQ(ReplaceFirstComma(L"1,234,5"), L"1.234,5");

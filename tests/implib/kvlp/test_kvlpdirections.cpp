@@ -165,7 +165,7 @@ TEST_F(KVLPImportKm, KilometresAndTheirRefusals) {
     EXPECT_NE(report[3].find("|1001 - 1|8|-5|"), std::string::npos) << "a refused insert carries its kilometre";
     EXPECT_EQ(report[4], "E|-32766|KM.00.xml, путь 1 направления 1001, километр 5: строка не занесена: в базе "
                          "данных для этого места уже записаны другие значения|1001 - 1|5|20|");
-    EXPECT_EQ(report[5], "I|-1|Импортировано нестандартных километров: 1 из 6, в базе другие значения: 1||||");
+    EXPECT_EQ(report[5], "I|-1|Импортировано нестандартных километров: 1 из 6, в базе другие значения: 1, с ошибочным числом: 3||||");
     const auto errors = log.Lines(1);
     for (const wchar_t* line :
          {L"Ошибочный номер километра: 12a. Путь 1, направление 1001. Данный километр не загружен.",

@@ -58,7 +58,7 @@ TEST_F(KVLPImportPoints, StructuresByTheirType) {
     // The last tunnel repeats the first: told once as a repeat of the package.
     EXPECT_EQ(report[4], "W|-32766|ISSOEXT.00.xml, путь 1 направления 12345, 2 км 0 м – 2 км 500 м: строка "
                          "повторяет уже занесённую строку пакета и ещё раз не занесена|12345 - 1|2|0|");
-    EXPECT_EQ(report[5], "I|-1|Импортировано искусственных сооружений: 4 из 11, повторяются в пакете: 1||||");
+    EXPECT_EQ(report[5], "I|-1|Импортировано искусственных сооружений: 4 из 11, повторяются в пакете: 1, с ошибочным числом: 3||||");
     const auto errors = log.Lines(1);
     EXPECT_NE(std::find(errors.begin(), errors.end(), L"Ошибочный конечный метр: 12,5. Путь 1, направление 12345."),
               errors.end());
@@ -147,7 +147,7 @@ TEST_F(KVLPImportPoints, RepairsByTheirWay) {
                   "E|-19|Ошибочная дата ремонта:  Направление-путь: " + way + "|" + way + "|||",
                   "E|-7|Ошибочный начальный километр: x Направление-путь: " + way + "|" + way + "|||",
                   "E|-17|Не удалось определить ID пути 7 направления 12345||||",
-                  "I|-1|Импортировано ремонтов: 2 из 9||||"}));
+                  "I|-1|Импортировано ремонтов: 2 из 9, с ошибочным числом: 1||||"}));
 }
 
 TEST_F(KVLPImportPoints, CurveBreakPoints) {
@@ -173,7 +173,7 @@ TEST_F(KVLPImportPoints, CurveBreakPoints) {
                   "E|-32766|PLAN.00.xml, путь 1 направления 12345, 3 км 100 м: строка не "
                   "занесена: в базе данных для этого места уже записаны другие "
                   "значения|12345 - 1|3|100|",
-                  "I|-1|Импортировано точек излома кривых: 3 из 8, в базе другие значения: 1||||"}));
+                  "I|-1|Импортировано точек излома кривых: 3 из 8, в базе другие значения: 1, с ошибочным числом: 1||||"}));
 }
 
 TEST_F(KVLPImportPoints, CurveBreakPointsAlreadyThereAreNotStoredAgainWithTheDataKept) {

@@ -66,7 +66,6 @@ TEST_F(KVLPImportStretches, SpeedsAndFastTrainSpeeds) {
     EXPECT_EQ(cells.total, 7u);
     EXPECT_EQ(Rows(L"select start_km, speed1, speed2, speed3 from APR_SPEED order by start_km"),
               (Table{{L"1", L"NULL", L"NULL", L"NULL"},
-                     {L"2", L"NULL", L"80", L"60"},
                      {L"3", L"100", L"80", L"60"},
                      {L"4", L"100", L"80", L"60"},
                      {L"6", L"100", L"80", L"60"}}));
@@ -83,9 +82,10 @@ TEST_F(KVLPImportStretches, SpeedsAndFastTrainSpeeds) {
     EXPECT_EQ(report[2], "E|-7|Ошибочный конечный метр: 5,5 Направление-путь: 12 - 1|12 - 1|||");
     EXPECT_EQ(report[3].rfind("E|", 0), 0u);
     EXPECT_NE(report[3].find("|12 - 1|7|0|"), std::string::npos) << report[3];
-    // Rows 1 to 4, 6 and 7 and the fast-train rows of 3, 6 and 7; present
-    // fast-train values of 3, 4, 6 and 7.
-    EXPECT_EQ(report[4], "I|-1|Импортировано скоростей: 8 из 11||||");
+    // Rows 1, 3, 4 and 6 and the fast-train rows of 3, 6 and 7 of rows 1
+    // to 7 and the present fast-train values of 3, 4, 6 and 7; the rows of
+    // 12a, x and 5,5 refused for their number.
+    EXPECT_EQ(report[4], "I|-1|Импортировано скоростей: 7 из 11, с ошибочным числом: 3||||");
 }
 
 // An attribute the row leaves out, an empty one and one of blanks are all
