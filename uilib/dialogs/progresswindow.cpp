@@ -74,6 +74,7 @@ VProgressWindow::VProgressWindow(uint64_t gauges, const wchar_t* title, bool can
     SetSize(640, GetSize().GetHeight() + 8);
     // Lay the controls out at the final width before the window is shown.
     Layout();
+    shortHeight_ = GetClientSize().GetHeight();
     Centre(wxBOTH);
     ApplyTheme(this);
     Show();
@@ -139,8 +140,20 @@ void VProgressWindow::Step(uint64_t line) {
 
 void VProgressWindow::SetMessage(uint64_t line, const wchar_t* text) {
     wxStaticText* control = line == 0 ? text0_ : line == 1 ? text1_ : nullptr;
-    if (control) control->SetLabel(wxString(text ? text : L""));
+    if (control) ShowWhole(*control, wxString(text ? text : L""));
     Update();
+}
+
+void VProgressWindow::ShowWhole(wxStaticText& control, const wxString& text) {
+    const int lines = control.GetBestSize().GetHeight();
+    control.SetLabel(text);
+    // The line's width inside the borders the sizer gives it.
+    control.Wrap(GetClientSize().GetWidth() - 2 * wxSizerFlags::GetDefaultBorder());
+    // A message of as many lines as the last one keeps the layout.
+    if (control.GetBestSize().GetHeight() == lines) return;
+    const int height = std::max(shortHeight_, GetSizer()->CalcMin().GetHeight());
+    if (height != GetClientSize().GetHeight()) SetClientSize(GetClientSize().GetWidth(), height);
+    Layout();
 }
 
 void VProgressWindow::SetTitle(const wchar_t* text) { wxDialog::SetTitle(wxString(text ? text : L"")); }

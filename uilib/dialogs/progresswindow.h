@@ -1,6 +1,6 @@
 #pragma once
-// The progress window: a small dialog with two message lines, their gauges
-// and a Cancel button, shown without a modal loop while a long operation runs
+// The progress window: a small dialog with two messages, their gauges and a
+// Cancel button, shown without a modal loop while a long operation runs
 // on the user-interface thread.
 #include <wx/dialog.h>
 #include <wx/utils.h>
@@ -45,6 +45,9 @@ private:
     // pulses once and the window updates; a line without a gauge does
     // nothing. Both give no gauge.
     wxGauge* DeterminateGauge(uint64_t line);
+    // The message wrapped at the window's width, the window as tall as its
+    // lines need and never lower than it was made.
+    void ShowWhole(wxStaticText& control, const wxString& text);
     void OnCancel(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
 
@@ -59,6 +62,8 @@ private:
     bool cancelled_ = false;
     // Gauge values at the last repaint through Step.
     int drawn_[2] = {0, 0};
+    // The client height the window was made with, for messages of a line.
+    int shortHeight_ = 0;
     // When the last repaint ended; none before the first.
     std::optional<std::chrono::steady_clock::time_point> repaintedAt_;
 };

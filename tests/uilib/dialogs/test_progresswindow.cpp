@@ -339,6 +339,73 @@ TEST_F(ProgressWindowTest, CancelAsksAndNoGoesOn) {
     EXPECT_TRUE(window.IsShown());      // until its owner deletes it
 }
 
+// A message longer than the window is wide, as a wait for another import
+// gives one, is shown whole: wrapped into lines the window's client area
+// holds, the window growing down; a short message after it leaves the window
+// as it was made, one line high.
+TEST_F(ProgressWindowTest, ALongMessageIsShownWholeAndAShortOneAsBefore) {
+    const wxString longText(
+        L"Дорогу 58 держит импорт паспортных данных КВЛП (CSV) пользователя root на компьютере "
+        L"clerk-17.depot.local с 12.03.2024 10:15:07; импорт начнётся, когда тот закончится или будет отменён.");
+    for (uint64_t gauges : {uint64_t(1), uint64_t(2)}) {
+        SCOPED_TRACE(testing::Message() << "gauges " << gauges);
+        VProgressWindow window(gauges, L"Импорт паспортных данных", true);
+        const wxSize made = window.GetSize();
+        Controls controls = ControlsOf(&window);
+        for (uint64_t line = 0; line < controls.texts.size(); ++line) {
+            SCOPED_TRACE(testing::Message() << "line " << line);
+            wxStaticText* text = controls.texts[line];
+            window.SetMessage(line, longText.wc_str());
+            PumpEvents(3);
+            // Every word in its order, broken into several lines.
+            wxString shown = text->GetLabel();
+            EXPECT_GT(shown.Freq(L'\n'), 0);
+            shown.Replace(L"\n", L" ");
+            EXPECT_EQ(shown, longText);
+            // Each line as wide as the text's control at most, the control
+            // and the button below it inside the client area.
+            wxClientDC dc(text);
+            dc.SetFont(text->GetFont());
+            const wxRect client(window.GetClientSize());
+            for (const wxString& part : wxSplit(text->GetLabel(), L'\n', L'\0'))
+                EXPECT_LE(dc.GetTextExtent(part).GetWidth(), text->GetSize().GetWidth()) << part;
+            EXPECT_GE(text->GetSize().GetHeight(), text->GetBestSize().GetHeight());
+            EXPECT_TRUE(client.Contains(text->GetRect())) << "text " << text->GetRect().height;
+            wxButton* cancel = controls.buttons.at(0);
+            EXPECT_TRUE(client.Contains(cancel->GetRect()));
+            EXPECT_GT(cancel->GetPosition().y, text->GetRect().GetBottom());
+            EXPECT_EQ(window.GetSize().GetWidth(), 640);
+            EXPECT_GT(window.GetSize().GetHeight(), made.GetHeight());
+
+            window.SetMessage(line, L"Импорт километров...");
+            PumpEvents(3);
+            EXPECT_EQ(text->GetLabel(), wxString(L"Импорт километров..."));
+            EXPECT_EQ(window.GetSize(), made);
+        }
+    }
+}
+
+// While its message changes again and again, as in a wait for another
+// import, a cancellable window's button stays enabled and cancels.
+TEST_F(ProgressWindowTest, CancelStaysEnabledWhileTheMessageChanges) {
+    VProgressWindow window(1, L"Импорт пакета КВЛ-П", true);
+    wxButton* cancel = ControlsOf(&window).buttons.at(0);
+    for (int second = 0; second < 20; ++second) {
+        window.SetMessage(0, (L"Дорогу 58 держит импорт пакета ЕКАСУИ пользователя root; ожидание: " +
+                              std::to_wstring(second) + L" с")
+                                 .c_str());
+        window.Update();
+        PumpEvents(1);
+        ASSERT_TRUE(cancel->IsEnabled()) << second;
+        ASSERT_TRUE(cancel->IsThisEnabled()) << second;
+    }
+    ModalAnswers().Answer(wxID_YES);
+    ClickCancel(&window);
+    EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u);
+    window.SetMessage(0, L"Дорогу 58 держит импорт пакета ЕКАСУИ пользователя root; ожидание: 21 с");
+    EXPECT_TRUE(window.IsCancelled());
+}
+
 TEST_F(ProgressWindowTest, DisabledCancelAsksNothing) {
     VProgressWindow window(1, L"Восстановление БД из файла", false);
     ClickCancel(&window);
