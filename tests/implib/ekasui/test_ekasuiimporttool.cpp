@@ -799,10 +799,10 @@ TEST_F(EKASUIImportTool, PassportCsvLinesAtOneKeyAreStoredOnceAndNeverCountedAsT
     }
 }
 
-// The KVL-P table conversion prints what it logged: a way whose road another
-// import holds is told as left out; the way on no road is converted and
-// committed.
-TEST_F(EKASUIImportTool, TheKvlpTableConversionTellsAWayOnAHeldRoadAndCommitsTheRest) {
+// The KVL-P table conversion prints what it logged: a way whose direction
+// another import holds is told as left out; the way of another direction is
+// converted and committed.
+TEST_F(EKASUIImportTool, TheKvlpTableConversionTellsAWayOfAHeldDirectionAndCommitsTheRest) {
     using namespace std::chrono_literals;
     // On the server, which the tool and the other import share.
     db_->Rollback(*ui_);
@@ -822,7 +822,7 @@ TEST_F(EKASUIImportTool, TheKvlpTableConversionTellsAWayOnAHeldRoadAndCommitsThe
     const auto other = OtherConnection();
     VIBTransaction held = other->StartTransaction();
     const auto taken =
-        LockDirectionsInTransaction(other, held, {L"17"}, {L"импорт пакета ЕКАСУИ bpd_17_1.zip", VDirectionsHeld::ToTheEnd}, 1s);
+        LockDirectionsInTransaction(other, held, {L"12345"}, {L"импорт пакета ЕКАСУИ bpd_17_1.zip", VDirectionsHeld::ToTheEnd}, 1s);
     ASSERT_TRUE(taken.empty()) << WStringToUTF8(taken.begin()->second.Sentence());
     db_->Commit(*ui_);
     const auto [output, status] =
@@ -832,7 +832,7 @@ TEST_F(EKASUIImportTool, TheKvlpTableConversionTellsAWayOnAHeldRoadAndCommitsThe
     other->Rollback(held);
     other->Disconnect();
     EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("Путь 12345 - 1 не загружен: дорогу 17 дольше 1 с загружает импорт пакета ЕКАСУИ "
+    EXPECT_NE(output.find("Путь 12345 - 1 не загружен: направление 12345 дольше 1 с загружает импорт пакета ЕКАСУИ "
                           "bpd_17_1.zip пользователя "),
               std::string::npos)
         << output;
