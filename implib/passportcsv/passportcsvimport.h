@@ -22,7 +22,7 @@
 #include "dblib/dblib.h"
 #include "implib/common/csvlines.h"
 #include "implib/common/insertrow.h"
-#include "implib/common/roadlock.h"
+#include "implib/common/directionlock.h"
 #include "implib/common/rowfate.h"
 #include "implib/passportcsv/passportcsvperiods.h"
 #include "implib/passportcsv/passportcsvsection.h"
@@ -62,12 +62,13 @@ public:
     // Reads one file; an unreadable file and a file without one of the
     // titles are logged and left out.
     void ReadFile(const std::wstring& path);
-    // The roads of the sections on the directions the files name, each once.
-    std::vector<std::wstring> RoadsOfFiles() const;
-    // Those roads locked in the transaction (LockRoadsInTransaction), the
-    // sections read again where it began anew; the lines of a road refused
-    // are left out (FindSection), the road told once in the log.
-    void LockRoads(const VRoadHolder& holder, std::chrono::milliseconds patience);
+    // The directions the files name («Направление: … (код)»), each once,
+    // whether the database has them or not.
+    std::vector<std::wstring> DirectionsOfFiles() const;
+    // Those directions locked in the transaction (LockDirectionsInTransaction),
+    // the sections read again where it began anew; the lines of a direction
+    // refused are left out (FindSection), the direction told once in the log.
+    void LockDirections(const VDirectionHolder& holder, std::chrono::milliseconds patience);
     // The files in kind order, each row through its header rules or its kind.
     void ProcessTables();
     // Header lines set the direction, way and PCH texts; the lines above
@@ -142,8 +143,8 @@ public:
     std::string m_today;
     std::vector<VPchSection> m_sections;
     std::vector<VCsvTable> m_tables;
-    // The roads LockRoads did not take, by their codes.
-    std::map<std::wstring, VRoadRefusal> m_refusedRoads;
+    // The directions LockDirections did not take, by their codes.
+    std::map<std::wstring, VDirectionRefusal> m_refusedDirections;
     std::wstring m_directionCode;
     std::wstring m_wayNumber;
     std::wstring m_pchNumber;
@@ -190,12 +191,13 @@ private:
 };
 
 // The command "Импорт паспортных данных КВЛП (CSV)" for the chosen files,
-// under a progress window, in the given transaction, which holds the roads
-// the files load as `held` says (the window's: until the clerk saves or
-// cancels); another import that holds one is waited for `patience`. Throws
+// under a progress window, in the given transaction, which holds the
+// directions the files name as `held` says (the window's: until the clerk
+// saves or cancels); another import that holds one is waited for `patience`
+// or until the clerk cancels the wait in the progress window. Throws
 // nothing of its own; an exception while the files are read (a value beyond
 // what a column may take) ends the run before any statement and reaches the
 // caller.
 void ImportPassportCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
-                       const std::vector<std::wstring>& paths, VRoadsHeld held = VRoadsHeld::ToTheEnd,
+                       const std::vector<std::wstring>& paths, VDirectionsHeld held = VDirectionsHeld::ToTheEnd,
                        std::chrono::milliseconds patience = kHeldPatience);

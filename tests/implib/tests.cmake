@@ -7,9 +7,9 @@ trelvik_layer_tests(implib DEPENDS PkgConfig::IMPLIB_TEST_LIBZIP DATABASE "Repor
   "Speeds.*" "TempSpeeds.*" "Switches.*" "Structures.*" "CheckSections.*" "Joints.*" "RailSections.*"
   "WayAttributes.*" "CurvePoints.*" "Repairs.*" "LevelNorms.*" "EKASUIComparator.*" "LineClasses.*" "WayCodes.*"
   "Curves.*" "RoadCodes.*" "Stations.*" "Parks.*" "AdmStructure.*" "EKASUIImportTool.*" "KvlpConvertLoaders.*"
-  "KvlpConvertWay.*" "KvlpConvertDelete.*" "KvlpConvertDriver.*" "KvlpConvertRoads.*" "KvlpConvertAdmin.*" "PassportCsvDatabase.*" "PassportCsvExport.*"
+  "KvlpConvertWay.*" "KvlpConvertDelete.*" "KvlpConvertDriver.*" "KvlpConvertDirections.*" "KvlpConvertAdmin.*" "PassportCsvDatabase.*" "PassportCsvExport.*"
   "InsertRowStatements.*" "KVLPImport*" "EkasuiCodesCsv.*" "EkasuiCodesCsvLookups.*"
-  "WayIdentifierImports.*" "IdentityClash.*" "KmTriggerSwitch.*" "RoadLocks.*" "RoadLockRights.*" "EKASUIDriverRights.*")
+  "WayIdentifierImports.*" "IdentityClash.*" "KmTriggerSwitch.*" "DirectionLocks.*" "DirectionLockRights.*" "EKASUIDriverRights.*")
 # The import tool, run on a package or a way-identifier file by its tests.
 target_compile_definitions(implib_tests PRIVATE TRELVIK_EKASUI_IMPORT="$<TARGET_FILE:ekasui_import>")
 add_dependencies(implib_tests ekasui_import)
