@@ -65,7 +65,7 @@
 #include "implib/passportcsv/passportcsvimport.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/packagefile.h"
-#include "implib/common/roadlock.h"
+#include "implib/common/directionlock.h"
 #include "implib/common/zippackage.h"
 #include "baselib/xmllibrary.h"
 
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
             std::vector<std::wstring> files;
             for (size_t i = 1; i < operands.size(); ++i) files.push_back(UTF8ToWString(operands[i]));
             const std::uint64_t before = GetLog().GetAppendedCount();
-            ImportPassportCSV(database, uiTransaction, files, VRoadsHeld::ToTheEnd, patience);
+            ImportPassportCSV(database, uiTransaction, files, VDirectionsHeld::ToTheEnd, patience);
             PrintLoggedSince(before);
             if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
             database->Disconnect();
@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
         if (IsCsvFile(folder)) {
             GetLog().SetLevel(3);
             const std::uint64_t before = GetLog().GetAppendedCount();
-            ImportEKASUICodesCSV(database, uiTransaction, StringToWString(folder), VRoadsHeld::ToTheEnd, patience);
+            ImportEKASUICodesCSV(database, uiTransaction, StringToWString(folder), VDirectionsHeld::ToTheEnd, patience);
             PrintLoggedSince(before);
             if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
             database->Disconnect();
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
             if (kvlpTables) {
                 VKVLPConvertContext context(database, uiTransaction, StringToWString(folder));
                 if (!context.ReadMainWays()) std::cerr << "no kv_putgl.xml in " << folder << "\n";
-                context.m_roadsHeld = VRoadsHeld::ToTheEnd;
+                context.m_roadsHeld = VDirectionsHeld::ToTheEnd;
                 context.m_heldPatience = patience;
                 // A way left out, its road held by another import, is told
                 // here as the CSV imports tell theirs.

@@ -17,7 +17,7 @@
 #include "implib/kvlp/kvlpdriver.h"
 #include "implib/passportcsv/passportcsvimport.h"
 #include "implib/common/packagefile.h"
-#include "implib/common/roadlock.h"
+#include "implib/common/directionlock.h"
 #include "implib/common/zippackage.h"
 #include "uilib/imports/compareekasuidialog.h"
 #include "uilib/imports/comparisonresult.h"
@@ -148,7 +148,7 @@ void VTrelvikMainFrame::OnImportKVLPCsv(wxCommandEvent&) {
     for (const wxString& path : chosen) paths.push_back(path.ToStdWstring());
     // The import writes in the user-interface transaction and commits
     // nothing: the roads it loads stay held until the clerk saves or cancels.
-    RunWindowImport([&] { ImportPassportCSV(database_, transaction_, paths, VRoadsHeld::UntilSaved); });
+    RunWindowImport([&] { ImportPassportCSV(database_, transaction_, paths, VDirectionsHeld::UntilSaved); });
 }
 
 void VTrelvikMainFrame::OnImportEKASUICodesCsv(wxCommandEvent&) {
@@ -156,7 +156,7 @@ void VTrelvikMainFrame::OnImportEKASUICodesCsv(wxCommandEvent&) {
                          wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR);
     if (chooser.ShowModal() != wxID_OK) return;
     const std::wstring path = chooser.GetPath().ToStdWstring();
-    RunWindowImport([&] { ImportEKASUICodesCSV(database_, transaction_, path, VRoadsHeld::UntilSaved); });
+    RunWindowImport([&] { ImportEKASUICodesCSV(database_, transaction_, path, VDirectionsHeld::UntilSaved); });
 }
 
 void VTrelvikMainFrame::RunWindowImport(const std::function<void()>& import) {
@@ -167,7 +167,7 @@ void VTrelvikMainFrame::RunWindowImport(const std::function<void()>& import) {
         VTrelvikMainFrame& frame;
         std::uint64_t started;
         ~VLetGo() {
-            LetGoOfRoadsUnchanged(*frame.database_, *frame.transaction_);
+            LetGoOfDirectionsUnchanged(*frame.database_, *frame.transaction_);
             // Begun anew: the grids read again.
             if (frame.transaction_->GetStartNumber() != started) frame.ReloadTopGrids();
         }

@@ -6,7 +6,7 @@
 #include "implib/common/defaultnod.h"
 #include "implib/common/importcontext.h"
 #include "implib/common/kmtrigger.h"
-#include "implib/common/roadlock.h"
+#include "implib/common/directionlock.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/stationbounds.h"
 #include "implib/common/wayqueries.h"
@@ -31,6 +31,6 @@ VSqlTexts ImportCommonStatementTexts() {
                              DeclareSectionColumns(s, withRowIds);
                          })});
     AppendSqlTexts(texts, WayStatementTexts());
-    AppendSqlTexts(texts, RoadLockStatementTexts());
+    AppendSqlTexts(texts, DirectionLockStatementTexts());
     return texts;
 }

@@ -18,7 +18,7 @@
 #include "implib/common/presentrows.h"
 #include "implib/ekasui/ekasuiidentifierholder.h"
 #include "implib/ekasui/ekasuiidentifierlock.h"
-#include "implib/common/roadlock.h"
+#include "implib/common/directionlock.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ bool TryQuery(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& tran
 class VEkasuiCodesImport {
 public:
     VEkasuiCodesImport(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
-                       VRoadsHeld held, std::chrono::milliseconds patience)
+                       VDirectionsHeld held, std::chrono::milliseconds patience)
         : database_(std::move(database)), transaction_(std::move(transaction)), roadsHeld_(held), patience_(patience) {}
 
     void Run(const std::wstring& path);
@@ -150,7 +150,7 @@ private:
 
     std::shared_ptr<VIBDatabase> database_;
     std::shared_ptr<VIBTransaction> transaction_;
-    VRoadsHeld roadsHeld_;
+    VDirectionsHeld roadsHeld_;
     std::chrono::milliseconds patience_;
     std::wstring path_;
     VProgressPtr progress_;
@@ -236,10 +236,10 @@ bool VEkasuiCodesImport::ReadRoadCodes() {
 }
 
 bool VEkasuiCodesImport::LockRoads() {
-    const VRoadWaiting waiting = [this](const std::wstring& text) { Message(text.c_str()); };
+    const VDirectionWaiting waiting = WaitingIn(progress_);
     for (int round = 0; round < 3; ++round) {
         bool renewed = false;
-        const std::map<std::wstring, VRoadRefusal> refused = LockRoadsInTransaction(
+        const std::map<std::wstring, VDirectionRefusal> refused = LockDirectionsInTransaction(
             database_, *transaction_, roads_, {L"импорт идентификаторов путей ЕКАСУИ (CSV)", roadsHeld_}, patience_,
             waiting, &renewed);
         if (!refused.empty()) {
@@ -468,7 +468,7 @@ bool VEkasuiCodesImport::ExecuteStatements() {
 }  // namespace
 
 void ImportEKASUICodesCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
-                          const std::wstring& path, VRoadsHeld held, std::chrono::milliseconds patience) {
+                          const std::wstring& path, VDirectionsHeld held, std::chrono::milliseconds patience) {
     VEkasuiCodesImport(std::move(database), std::move(transaction), held, patience).Run(path);
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "dblib/dblib.h"
-#include "implib/common/roadlock.h"
+#include "implib/common/directionlock.h"
 
 class VIBDatabase;
 class VIBTransaction;
@@ -27,7 +27,7 @@ class VIBTransaction;
 // holds (a row left in the table or an earlier line of the file) is refused,
 // logged with the file, its line and both ways, and counted as failed. Lines
 // are numbered as an editor numbers them, the header being line 1. Every
-// road of the database is locked in the transaction (LockRoadsInTransaction,
+// road of the database is locked in the transaction (LockDirectionsInTransaction,
 // held as `held` says, another import that holds one waited for `patience`)
 // before a way is looked up, and then the identifiers' lock
 // (LockWayIdentifiers) before anything is changed: another identifier import
@@ -35,7 +35,7 @@ class VIBTransaction;
 // the lock timeout) and, while this one is open or once it saved its rows,
 // stops without a change.
 void ImportEKASUICodesCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
-                          const std::wstring& path, VRoadsHeld held = VRoadsHeld::ToTheEnd,
+                          const std::wstring& path, VDirectionsHeld held = VDirectionsHeld::ToTheEnd,
                           std::chrono::milliseconds patience = kHeldPatience);
 
 // The statement texts of this import.

@@ -22,7 +22,7 @@
 #include "implib/common/logcapture.h"
 #include "implib/common/packagefile.h"
 #include "implib/common/progresstexts.h"
-#include "implib/common/roadlock.h"
+#include "implib/common/directionlock.h"
 #include "implib/ekasui/ekasuipackageversion.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/wayqueries.h"
@@ -275,13 +275,14 @@ private:
     // The package's road, held to the end of the import; false after the
     // results box tells why another import keeps it.
     bool LockRoad(const std::wstring& code) {
-        roadLock_ = std::make_unique<VPackageRoadLock>(
-            c_.m_database, VRoadHolder{L"импорт пакета ЕКАСУИ " + c_.m_packageName}, c_.m_heldPatience,
+        roadLock_ = std::make_unique<VPackageDirectionLock>(
+            c_.m_database, VDirectionHolder{L"импорт пакета ЕКАСУИ " + c_.m_packageName}, c_.m_heldPatience,
             [this](const std::wstring& text) {
                 if (!waiting_) waiting_ = MakeProgressWindow(1, L"Импорт данных из ЕКАСУИ", false);
                 waiting_->SetMessage(0, text.c_str());
+                return true;
             });
-        const std::optional<VRoadRefusal> refusal = roadLock_->Take({code});
+        const std::optional<VDirectionRefusal> refusal = roadLock_->Take({code});
         waiting_.reset();
         if (refusal) {
             VLogStream(1) << refusal->Sentence();
@@ -519,7 +520,7 @@ private:
 
     // Released once the import committed all it wrote, before the results
     // box (LetGoOfRoad), or last of all.
-    std::unique_ptr<VPackageRoadLock> roadLock_;
+    std::unique_ptr<VPackageDirectionLock> roadLock_;
     VEKASUIImportContext& c_;
     VImportPrompt& prompt_;
     const VEKASUIKindTable& kinds_;

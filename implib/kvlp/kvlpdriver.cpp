@@ -21,7 +21,7 @@
 #include "implib/kvlp/kvlpstatements.h"
 #include "implib/common/packagefile.h"
 #include "implib/common/progresstexts.h"
-#include "implib/common/roadlock.h"
+#include "implib/common/directionlock.h"
 
 namespace {
 
@@ -99,13 +99,14 @@ private:
     // The package's roads, held to the end of the import; false after the
     // results box tells why another import keeps one.
     bool LockRoads() {
-        roadLock_ = std::make_unique<VPackageRoadLock>(
-            c_.m_database, VRoadHolder{L"импорт пакета КВЛП " + PackageFolderName(c_.m_packageFolder)},
+        roadLock_ = std::make_unique<VPackageDirectionLock>(
+            c_.m_database, VDirectionHolder{L"импорт пакета КВЛП " + PackageFolderName(c_.m_packageFolder)},
             c_.m_heldPatience, [this](const std::wstring& text) {
                 if (!waiting_) waiting_ = MakeProgressWindow(1, L"Импорт данных из БПД КВЛП", false);
                 waiting_->SetMessage(0, text.c_str());
+                return true;
             });
-        const std::optional<VRoadRefusal> refusal = roadLock_->Take(c_.m_roadCodes);
+        const std::optional<VDirectionRefusal> refusal = roadLock_->Take(c_.m_roadCodes);
         waiting_.reset();
         if (refusal) {
             VLogStream(1) << refusal->Sentence();
@@ -340,7 +341,7 @@ private:
 
     // Released once the import committed all it wrote, before the results
     // box (Finish), or last of all.
-    std::unique_ptr<VPackageRoadLock> roadLock_;
+    std::unique_ptr<VPackageDirectionLock> roadLock_;
     VKVLPImportContext& c_;
     VImportPrompt& prompt_;
     const VKVLPKindTable& kinds_;

@@ -14,7 +14,7 @@
 
 #include "baselib/text.h"
 #include "dblib/dblib.h"
-#include "implib/common/roadlock.h"
+#include "implib/common/directionlock.h"
 
 // The data kinds of a conversion, in the order the driver runs them.
 struct VKVLPConvertKind {
@@ -56,6 +56,6 @@ public:
     // How long the roads of the converted ways stay held (in the window:
     // until the clerk saves or cancels), and how long another import's hold
     // is waited for.
-    VRoadsHeld m_roadsHeld = VRoadsHeld::UntilSaved;
+    VDirectionsHeld m_roadsHeld = VDirectionsHeld::UntilSaved;
     std::chrono::milliseconds m_heldPatience = kHeldPatience;
 };

@@ -10,7 +10,7 @@
 
 #include "baselib/log.h"
 #include "baselib/progress.h"
-#include "implib/common/roadlock.h"
+#include "implib/common/directionlock.h"
 #include "implib/kvlpconvert/kvlpconvertcontext.h"
 #include "implib/kvlpconvert/kvlpconvertloaders.h"
 #include "implib/kvlpconvert/kvlpconvertstatements.h"
@@ -52,9 +52,9 @@ void LockRoadsOfWays(VKVLPConvertContext& context, std::deque<std::wstring>& way
     RunInOwnTransaction(*context.m_database, read);
     std::set<std::wstring> roads;
     for (const auto& [way, codes] : roadsOfWay) roads.insert(codes.begin(), codes.end());
-    const VRoadWaiting waiting = [&progress](const std::wstring& text) { ProgressSetMessage(progress, 0, text); };
-    const std::map<std::wstring, VRoadRefusal> refused =
-        LockRoadsInTransaction(context.m_database, *context.m_uiTransaction, {roads.begin(), roads.end()},
+    const VDirectionWaiting waiting = WaitingIn(progress);
+    const std::map<std::wstring, VDirectionRefusal> refused =
+        LockDirectionsInTransaction(context.m_database, *context.m_uiTransaction, {roads.begin(), roads.end()},
                                {L"импорт таблиц КВЛ-П в ЗЕМТ-7", context.m_roadsHeld}, context.m_heldPatience, waiting);
     if (refused.empty()) return;
     std::deque<std::wstring> kept;

@@ -182,14 +182,14 @@ std::vector<std::wstring> VPassportCsvImport::RoadsOfFiles() const {
     return {roads.begin(), roads.end()};
 }
 
-void VPassportCsvImport::LockRoads(const VRoadHolder& holder, std::chrono::milliseconds patience) {
-    const VRoadWaiting waiting = [this](const std::wstring& text) { ProgressSetMessage(m_progress, 0, text); };
+void VPassportCsvImport::LockRoads(const VDirectionHolder& holder, std::chrono::milliseconds patience) {
+    const VDirectionWaiting waiting = WaitingIn(m_progress);
     std::vector<std::wstring> roads = RoadsOfFiles();
     // A transaction begun anew may find other sections: their roads are
     // taken too.
     for (int round = 0; round < 3; ++round) {
         bool renewed = false;
-        m_refusedRoads = LockRoadsInTransaction(m_database, *m_transaction, roads, holder, patience, waiting, &renewed);
+        m_refusedRoads = LockDirectionsInTransaction(m_database, *m_transaction, roads, holder, patience, waiting, &renewed);
         if (!renewed) break;
         m_sections.clear();
         LoadSections();
@@ -556,7 +556,7 @@ std::wstring VPassportCsvImport::InsertPlace(size_t insert) const {
 }
 
 void ImportPassportCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
-                       const std::vector<std::wstring>& paths, VRoadsHeld held, std::chrono::milliseconds patience) {
+                       const std::vector<std::wstring>& paths, VDirectionsHeld held, std::chrono::milliseconds patience) {
     VPassportCsvImport run(std::move(database), std::move(transaction), VTime::Now().DateString());
     const VDbTextChanges changes([](const std::wstring& given, const std::wstring& stored, const std::wstring& why) {
         VLogStream(2) << DbTextChangeText(given, stored, why);

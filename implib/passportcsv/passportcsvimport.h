@@ -22,7 +22,7 @@
 #include "dblib/dblib.h"
 #include "implib/common/csvlines.h"
 #include "implib/common/insertrow.h"
-#include "implib/common/roadlock.h"
+#include "implib/common/directionlock.h"
 #include "implib/common/rowfate.h"
 #include "implib/passportcsv/passportcsvperiods.h"
 #include "implib/passportcsv/passportcsvsection.h"
@@ -64,10 +64,10 @@ public:
     void ReadFile(const std::wstring& path);
     // The roads of the sections on the directions the files name, each once.
     std::vector<std::wstring> RoadsOfFiles() const;
-    // Those roads locked in the transaction (LockRoadsInTransaction), the
+    // Those roads locked in the transaction (LockDirectionsInTransaction), the
     // sections read again where it began anew; the lines of a road refused
     // are left out (FindSection), the road told once in the log.
-    void LockRoads(const VRoadHolder& holder, std::chrono::milliseconds patience);
+    void LockRoads(const VDirectionHolder& holder, std::chrono::milliseconds patience);
     // The files in kind order, each row through its header rules or its kind.
     void ProcessTables();
     // Header lines set the direction, way and PCH texts; the lines above
@@ -143,7 +143,7 @@ public:
     std::vector<VPchSection> m_sections;
     std::vector<VCsvTable> m_tables;
     // The roads LockRoads did not take, by their codes.
-    std::map<std::wstring, VRoadRefusal> m_refusedRoads;
+    std::map<std::wstring, VDirectionRefusal> m_refusedRoads;
     std::wstring m_directionCode;
     std::wstring m_wayNumber;
     std::wstring m_pchNumber;
@@ -197,5 +197,5 @@ private:
 // what a column may take) ends the run before any statement and reaches the
 // caller.
 void ImportPassportCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
-                       const std::vector<std::wstring>& paths, VRoadsHeld held = VRoadsHeld::ToTheEnd,
+                       const std::vector<std::wstring>& paths, VDirectionsHeld held = VDirectionsHeld::ToTheEnd,
                        std::chrono::milliseconds patience = kHeldPatience);

@@ -29,7 +29,7 @@
 #include "dblib/dblib.h"
 #include "dblib/services.h"
 #include "app/option_files.h"
-#include "implib/common/roadlock.h"
+#include "implib/common/directionlock.h"
 #include "uilib/imports/compareekasuidialog.h"
 #include "uilib/grid/dbgrid.h"
 #include "uilib/imports/ekasuiimportdialog.h"
@@ -480,8 +480,8 @@ TEST_F(ImportCommands, AKvlpTableConversionThatWroteNothingHoldsNoRoad) {
     {
         auto other = std::make_shared<VIBDatabase>();
         other->Open("localhost", path_.c_str(), DefaultAdminUser, DefaultAdminPassword, true);
-        VPackageRoadLock next(other, {L"импорт пакета ЕКАСУИ bpd_17_1.zip"}, std::chrono::seconds(1));
-        const std::optional<VRoadRefusal> held = next.Take({L"17"});
+        VPackageDirectionLock next(other, {L"импорт пакета ЕКАСУИ bpd_17_1.zip"}, std::chrono::seconds(1));
+        const std::optional<VDirectionRefusal> held = next.Take({L"17"});
         EXPECT_FALSE(held.has_value()) << WStringToUTF8(held->Sentence());
         next.Release();
         other->Disconnect();

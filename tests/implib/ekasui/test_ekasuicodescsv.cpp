@@ -323,7 +323,7 @@ TEST_F(EkasuiCodesCsv, ASecondImportAtTheSameTimeLoadsAfterTheFirstOrChangesNoth
         dbtest::LogCapture log;
         const std::string path = files_.File("коды.csv");
         testing_support::WriteBytes(path, kCodesHeader + "\n17;NEW;1001;2\n");
-        ImportEKASUICodesCSV(db_, ui_, UTF8ToWString(path), VRoadsHeld::UntilSaved, std::chrono::seconds(2));
+        ImportEKASUICodesCSV(db_, ui_, UTF8ToWString(path), VDirectionsHeld::UntilSaved, std::chrono::seconds(2));
         const auto errors = log.Lines(1);
         if (c.told.empty()) {
             EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);

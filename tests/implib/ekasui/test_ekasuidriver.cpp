@@ -14,7 +14,7 @@
 #include "implib/ekasui/ekasuidriver.h"
 #include "implib/common/importprompt.h"
 #include "implib/common/kmtrigger.h"
-#include "implib/common/roadlock.h"
+#include "implib/common/directionlock.h"
 #include "implib/common/progresstexts.h"
 #include "implib/passportcsv/passportcsvimport.h"
 #include "implib/importfixture.h"
@@ -1050,7 +1050,7 @@ TEST_F(EKASUIDriver, AWindowsPassportCsvAndAPackageOfNewWaysAtOnceLeaveOnePeriod
         ScriptedPrompt otherPrompt;
         std::thread package([&] { ImportEKASUIPackage(otherContext, otherPrompt); });
         // The clerk saves at once: a package that waits for the window goes on then.
-        ImportPassportCSV(db_, ui_, {UTF8ToWString(csv)}, VRoadsHeld::UntilSaved);
+        ImportPassportCSV(db_, ui_, {UTF8ToWString(csv)}, VDirectionsHeld::UntilSaved);
         db_->Commit(*ui_);
         *ui_ = db_->StartTransaction();
         package.join();
@@ -1137,7 +1137,7 @@ TEST_F(EKASUIDriver, TheSamePackageTwiceAtOnceEndsWithOnePackagesRows) {
     // Another import that holds the road past the patience: nothing of the
     // package is loaded or cleared, and the box names that import.
     const Table before = Rows(L"select id, km from TPL_NST_KM order by 1");
-    VPackageRoadLock holder(other, {L"импорт пакета ЕКАСУИ bpd_17_другой.zip"});
+    VPackageDirectionLock holder(other, {L"импорт пакета ЕКАСУИ bpd_17_другой.zip"});
     ASSERT_FALSE(holder.Take({L"17"}).has_value());
     auto context = Choose({0});
     context->m_heldPatience = std::chrono::seconds(2);
@@ -1169,7 +1169,7 @@ TEST_F(EKASUIDriver, AnUpdateWithoutItsRoadsNameHoldsTheRoadOfItsWays) {
     WriteFile("KM",
               {implibtest::Merged(KmRow("1", "1", "5"), {{"ISDELETE", "0"}, {"HRONODATE", "2024-03-01 10:00"}})});
     const auto other = OtherConnection();
-    VPackageRoadLock holder(other, {L"импорт пакета ЕКАСУИ bpd_17_другой.zip"});
+    VPackageDirectionLock holder(other, {L"импорт пакета ЕКАСУИ bpd_17_другой.zip"});
     ASSERT_FALSE(holder.Take({L"17"}).has_value());
     auto context = Choose({0}, L"package");
     context->m_updateMode = true;
@@ -1199,8 +1199,8 @@ TEST_F(EKASUIDriver, AnotherImportOfTheRoadGoesOnWhileTheResultsBoxIsOpen) {
     std::string refused = "(not shown)";
     std::wstring rows;
     prompt_.WhileShown([&] {
-        VPackageRoadLock next(other, {L"импорт пакета ЕКАСУИ bpd_17_другой.zip"}, std::chrono::seconds(1));
-        const std::optional<VRoadRefusal> refusal = next.Take({L"17"});
+        VPackageDirectionLock next(other, {L"импорт пакета ЕКАСУИ bpd_17_другой.zip"}, std::chrono::seconds(1));
+        const std::optional<VDirectionRefusal> refusal = next.Take({L"17"});
         refused = refusal ? WStringToUTF8(refusal->Sentence()) : "";
         RunInOwnTransaction(*other, [&](VIBTransaction& transaction) {
             rows = QueryBoundValue(other, transaction, L"select count(*) from TPL_NST_KM");
@@ -1504,7 +1504,7 @@ TEST_F(EKASUIDriver, APackagesKilometresBesideAnUnsavedPassportCsvOfTheSameWay) 
                   "Направление: Москва - Тверь (1001);Путь 1\r\n1;1;5;1100;\r\n");
     db_->Commit(*ui_);
     *ui_ = db_->StartTransaction();
-    ImportPassportCSV(db_, ui_, {UTF8ToWString(csv)}, VRoadsHeld::UntilSaved);
+    ImportPassportCSV(db_, ui_, {UTF8ToWString(csv)}, VDirectionsHeld::UntilSaved);
 
     const auto other = OtherConnection();
     const auto runPackage = [&](std::chrono::milliseconds patience) {

@@ -20,7 +20,7 @@
 #include "common/dbsupport.h"
 #include "common/waits.h"
 #include "common/ziparchive.h"
-#include "implib/common/roadlock.h"
+#include "implib/common/directionlock.h"
 #include "implib/importfixture.h"
 #include "implib/kvlpconvertfixture.h"
 #include "implib/kvlpfixture.h"
@@ -822,7 +822,7 @@ TEST_F(EKASUIImportTool, TheKvlpTableConversionTellsAWayOnAHeldRoadAndCommitsThe
     const auto other = OtherConnection();
     VIBTransaction held = other->StartTransaction();
     const auto taken =
-        LockRoadsInTransaction(other, held, {L"17"}, {L"импорт пакета ЕКАСУИ bpd_17_1.zip", VRoadsHeld::ToTheEnd}, 1s);
+        LockDirectionsInTransaction(other, held, {L"17"}, {L"импорт пакета ЕКАСУИ bpd_17_1.zip", VDirectionsHeld::ToTheEnd}, 1s);
     ASSERT_TRUE(taken.empty()) << WStringToUTF8(taken.begin()->second.Sentence());
     db_->Commit(*ui_);
     const auto [output, status] =

@@ -147,7 +147,7 @@ TEST_F(WayIdentifierImports, ASecondIdentifierImportAtTheSameTimeLoadsAfterTheFi
         if (c.second == Second::Csv) {
             dbtest::LogCapture log;
             ImportEKASUICodesCSV(db_, second, Csv("второй.csv", "17;A-1;1001;2\n17;B-2;1001;2\n"),
-                                 VRoadsHeld::UntilSaved, std::chrono::seconds(2));
+                                 VDirectionsHeld::UntilSaved, std::chrono::seconds(2));
             const auto errors = log.Lines(1);
             if (c.told.empty()) {
                 EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
@@ -186,7 +186,7 @@ TEST_F(WayIdentifierImports, ASecondIdentifierImportAtTheSameTimeLoadsAfterTheFi
 // the clerk then saves.
 TEST_F(WayIdentifierImports, TheImportToolMeetsAnOpenImportInTheWindow) {
     auto open = std::make_shared<VIBTransaction>(other_->StartTransaction());
-    ImportEKASUICodesCSV(other_, open, Csv("коды.csv", "17;A-1;1001;1\n"), VRoadsHeld::UntilSaved);
+    ImportEKASUICodesCSV(other_, open, Csv("коды.csv", "17;A-1;1001;1\n"), VDirectionsHeld::UntilSaved);
     const std::filesystem::path folder = std::filesystem::path(package_.Path()) / "bpd_17_2024";
     std::filesystem::create_directories(folder);
     const auto write = [&](const std::string& stem, const std::vector<PackageRow>& rows) {

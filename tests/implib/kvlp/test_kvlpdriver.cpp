@@ -17,7 +17,7 @@
 #include "implib/common/progresstexts.h"
 #include "implib/common/importprompt.h"
 #include "implib/common/kmtrigger.h"
-#include "implib/common/roadlock.h"
+#include "implib/common/directionlock.h"
 #include "implib/ekasui/ekasuidriver.h"
 #include "implib/kvlp/kvlpdriver.h"
 #include "implib/kvlpfixture.h"
@@ -708,8 +708,8 @@ TEST_F(KVLPImportDriver, AnotherImportOfTheRoadGoesOnWhileTheResultsBoxIsOpen) {
     std::string refused = "(not shown)";
     std::wstring rows;
     prompt_.whileShown = [&] {
-        VPackageRoadLock next(other, {L"импорт пакета ЕКАСУИ bpd_17_other.zip"}, std::chrono::seconds(1));
-        const std::optional<VRoadRefusal> refusal = next.Take({L"17"});
+        VPackageDirectionLock next(other, {L"импорт пакета ЕКАСУИ bpd_17_other.zip"}, std::chrono::seconds(1));
+        const std::optional<VDirectionRefusal> refusal = next.Take({L"17"});
         refused = refusal ? WStringToUTF8(refusal->Sentence()) : "";
         RunInOwnTransaction(*other, [&](VIBTransaction& transaction) {
             rows = QueryBoundValue(other, transaction, L"select count(*) from TPL_NST_KM");
@@ -814,7 +814,7 @@ TEST_F(KVLPImportDriver, AnEKASUIImportOfTheSameWaysAtOnceLeavesOnePackagesKilom
     // Another import that holds the road past the patience: nothing of the
     // package is loaded or cleared, and the box names that import.
     const Table before = Rows(L"select id, km from TPL_NST_KM order by 1");
-    VPackageRoadLock holder(other, {L"импорт пакета ЕКАСУИ bpd_17_other.zip"});
+    VPackageDirectionLock holder(other, {L"импорт пакета ЕКАСУИ bpd_17_other.zip"});
     ASSERT_FALSE(holder.Take({L"17"}).has_value());
     auto context = Choose({2});
     context->m_clearData = true;
@@ -844,8 +844,8 @@ TEST_F(KVLPImportDriver, ARefusedRoadLeavesTheWindowsUnsavedWorkUnsaved) {
     WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}}});
     db_->Commit(*ui_);
     *ui_ = db_->StartTransaction();
-    ASSERT_TRUE(LockRoadsInTransaction(db_, *ui_, {L"17"},
-                                       {L"импорт паспортных данных КВЛП (CSV)", VRoadsHeld::UntilSaved})
+    ASSERT_TRUE(LockDirectionsInTransaction(db_, *ui_, {L"17"},
+                                       {L"импорт паспортных данных КВЛП (CSV)", VDirectionsHeld::UntilSaved})
                     .empty());
     db_->ExecuteImmediate(*ui_, L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values('2001', 'Клин', 1)");
     auto context = Choose({2});

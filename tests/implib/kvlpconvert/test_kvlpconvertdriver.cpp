@@ -10,7 +10,7 @@
 #include "baselib/text.h"
 #include "common/dbsupport.h"
 #include "common/test_support.h"
-#include "implib/common/roadlock.h"
+#include "implib/common/directionlock.h"
 #include "implib/kvlpconvert/kvlpconvertdriver.h"
 #include "implib/kvlpconvertfixture.h"
 #include "implib/progresslog.h"
@@ -263,8 +263,8 @@ TEST_F(KvlpConvertRoads, AWayOnAHeldRoadIsLeftOutAndAConvertedRoadIsHeldUntilSav
 
     const auto other = OtherConnection();
     VIBTransaction otherUi = other->StartTransaction();
-    const auto taken = LockRoadsInTransaction(other, otherUi, {L"17"},
-                                              {L"импорт паспортных данных КВЛП (CSV)", VRoadsHeld::UntilSaved}, 1s);
+    const auto taken = LockDirectionsInTransaction(other, otherUi, {L"17"},
+                                              {L"импорт паспортных данных КВЛП (CSV)", VDirectionsHeld::UntilSaved}, 1s);
     ASSERT_TRUE(taken.empty()) << WStringToUTF8(taken.begin()->second.Sentence());
 
     VKVLPConvertContext context(db_, ui_, package_.WFolder());
@@ -289,16 +289,16 @@ TEST_F(KvlpConvertRoads, AWayOnAHeldRoadIsLeftOutAndAConvertedRoadIsHeldUntilSav
     other->Rollback(otherUi);
 
     {
-        VPackageRoadLock next(other, {L"импорт пакета ЕКАСУИ bpd_18_1.zip"}, 1s);
-        const std::optional<VRoadRefusal> held = next.Take({L"18"});
+        VPackageDirectionLock next(other, {L"импорт пакета ЕКАСУИ bpd_18_1.zip"}, 1s);
+        const std::optional<VDirectionRefusal> held = next.Take({L"18"});
         ASSERT_TRUE(held.has_value()) << "the unsaved conversion holds road 18";
         EXPECT_NE(held->Sentence().find(L"импорт таблиц КВЛ-П в ЗЕМТ-7"), std::wstring::npos)
             << WStringToUTF8(held->Sentence());
     }
     db_->Commit(*ui_);
     {
-        VPackageRoadLock next(other, {L"импорт пакета ЕКАСУИ bpd_18_1.zip"}, 1s);
-        const std::optional<VRoadRefusal> held = next.Take({L"18"});
+        VPackageDirectionLock next(other, {L"импорт пакета ЕКАСУИ bpd_18_1.zip"}, 1s);
+        const std::optional<VDirectionRefusal> held = next.Take({L"18"});
         EXPECT_FALSE(held.has_value()) << WStringToUTF8(held->Sentence());
     }
     EXPECT_EQ(Rows(converted), (std::vector<std::vector<std::wstring>>{{L"1002"}, {L"1003"}})) << "saved";
@@ -338,8 +338,8 @@ TEST_F(KvlpConvertRoads, AWindowOlderThanAnotherImportOfTheRoadUsesItsPeriodOrIs
                                  L"where d.code = '" +
                                  direction + L"')";
         VIBTransaction import = other->StartTransaction();
-        const auto taken = LockRoadsInTransaction(other, import, {L"17"},
-                                                  {L"импорт пакета ЕКАСУИ bpd_17_1.zip", VRoadsHeld::ToTheEnd}, 1s);
+        const auto taken = LockDirectionsInTransaction(other, import, {L"17"},
+                                                  {L"импорт пакета ЕКАСУИ bpd_17_1.zip", VDirectionsHeld::ToTheEnd}, 1s);
         ASSERT_TRUE(taken.empty()) << WStringToUTF8(taken.begin()->second.Sentence());
         other->ExecuteImmediate(import, L"insert into TPL_DIST_SECTION_PERIOD(adm_way_id, start_date, end_date) "
                                         L"values(" +

@@ -1,4 +1,4 @@
-#include "implib/common/roadlock.h"
+#include "implib/common/directionlock.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -16,9 +16,9 @@
 
 namespace {
 
-const wchar_t* const kRoadLockSql = L"select TABLE_NAME from SRV_COMPLETE_FILL where TABLE_NAME = ? with lock";
-const wchar_t* const kRoadLockRowSql = L"insert into SRV_COMPLETE_FILL(TABLE_NAME) values(?)";
-const wchar_t* const kRoadLockRowSavedSql = L"select 1 from SRV_COMPLETE_FILL where TABLE_NAME = ?";
+const wchar_t* const kLockSql = L"select TABLE_NAME from SRV_COMPLETE_FILL where TABLE_NAME = ? with lock";
+const wchar_t* const kLockRowSql = L"insert into SRV_COMPLETE_FILL(TABLE_NAME) values(?)";
+const wchar_t* const kLockRowSavedSql = L"select 1 from SRV_COMPLETE_FILL where TABLE_NAME = ?";
 // The holder's mark: a context variable of the lock row's name that lives as
 // long as the transaction that holds the row.
 const wchar_t* const kHolderMarkSql =
@@ -37,9 +37,9 @@ constexpr std::chrono::milliseconds kRetryPause{250};
 // A context variable's value holds at most this many characters.
 constexpr size_t kMarkLength = 255;
 
-enum class VLockEnd { Taken, Held, Changed, NoRight, Failed };
+enum class VLockEnd { Taken, Held, Changed, NoRight, Failed, Cancelled };
 
-using VHolderSeen = VRoadRefusal::Holder;
+using VHolderSeen = VDirectionRefusal::Holder;
 
 std::wstring UserAndHost() {
     std::wstring user;
@@ -57,8 +57,8 @@ std::wstring UserAndHost() {
 }
 
 // "1" (held until saved) or "0", then the import and who runs it.
-std::wstring HolderMark(const VRoadHolder& holder) {
-    std::wstring mark = (holder.held == VRoadsHeld::UntilSaved ? L"1" : L"0") + holder.import + UserAndHost();
+std::wstring HolderMark(const VDirectionHolder& holder) {
+    std::wstring mark = (holder.held == VDirectionsHeld::UntilSaved ? L"1" : L"0") + holder.import + UserAndHost();
     if (mark.size() > kMarkLength) mark.resize(kMarkLength);
     return mark;
 }
@@ -88,12 +88,12 @@ VHolderSeen ReadHolder(VIBDatabase& database, const std::wstring& name, std::int
     return seen;
 }
 
-// Whether the road's lock row is saved: a transaction begun now sees it.
+// Whether the direction's lock row is saved: a transaction begun now sees it.
 bool LockRowSaved(VIBDatabase& database, const std::wstring& name) {
     bool saved = false;
     try {
         RunInOwnTransaction(database, [&](VIBTransaction& transaction) {
-            saved = !QueryBoundValue(BorrowedDatabase(database), transaction, kRoadLockRowSavedSql, name).empty();
+            saved = !QueryBoundValue(BorrowedDatabase(database), transaction, kLockRowSavedSql, name).empty();
         });
     } catch (const VException& e) {
         GetLog().Write(VLogRecord(e.GetFullText(), 4));
@@ -101,14 +101,14 @@ bool LockRowSaved(VIBDatabase& database, const std::wstring& name) {
     return saved;
 }
 
-// One try in the transaction: the row locked (made first where the road has
-// none) and the holder's mark set.
+// One try in the transaction: the row locked (made first where the direction
+// has none) and the holder's mark set.
 VLockEnd LockOnce(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction, const std::wstring& name,
                   const std::wstring& mark) {
     try {
-        if (QueryBoundValue(database, transaction, kRoadLockSql, name).empty())
+        if (QueryBoundValue(database, transaction, kLockSql, name).empty())
             InsertWithFreshId(database, transaction, "SRV_COMPLETE_FILL",
-                              [&] { ExecuteBound(database, transaction, kRoadLockRowSql, name); });
+                              [&] { ExecuteBound(database, transaction, kLockRowSql, name); });
         QueryBoundValue(database, transaction, kHolderMarkSql, name, mark);
         return VLockEnd::Taken;
     } catch (const VException& e) {
@@ -134,111 +134,127 @@ VLockEnd LockOnce(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& 
 
 using Clock = std::chrono::steady_clock;
 
-std::wstring WaitingText(const std::wstring& road, const VHolderSeen& holder) {
-    if (!holder.known) return L"Дорогу " + road + L" держит другой импорт; ожидание";
+std::wstring WaitingText(const std::wstring& direction, const VHolderSeen& holder) {
+    const std::wstring it = L"Направление " + direction;
+    if (!holder.known) return it + L" держит другой импорт; ожидание";
     if (holder.untilSaved)
-        return L"Дорогу " + road + L" держит " + holder.who +
+        return it + L" держит " + holder.who +
                L", не сохранённый в окне программы; ожидание, пока его сохранят или отменят";
-    return L"Дорогу " + road + L" загружает " + holder.who + L"; ожидание его конца";
+    return it + L" загружает " + holder.who + L"; ожидание его конца";
 }
 
-// Locks the road in the transaction, trying again while another holds it
-// until the deadline; `holder` is the last holder seen. A holder that is the
-// importer's own connection (`self`) never ends while the import waits: it
-// is refused at once.
-VLockEnd LockRoad(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction, const std::wstring& road,
-                  const std::wstring& mark, Clock::time_point deadline, const VRoadWaiting& waiting,
-                  VHolderSeen& holder, std::int64_t self = 0) {
-    const std::wstring name = RoadLockName(road);
+// Locks the direction in the transaction, trying again while another holds
+// it until the deadline or until `waiting` answers that the clerk cancelled;
+// `holder` is the last holder seen. A holder that is the importer's own
+// connection (`self`) never ends while the import waits: it is refused at
+// once.
+VLockEnd LockDirection(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                       const std::wstring& direction, const std::wstring& mark, Clock::time_point deadline,
+                       const VDirectionWaiting& waiting, VHolderSeen& holder, std::int64_t self = 0) {
+    const std::wstring name = DirectionLockName(direction);
     for (;;) {
         const VLockEnd end = LockOnce(database, transaction, name, mark);
         if (end != VLockEnd::Held) return end;
         holder = ReadHolder(*database, name, self);
         if (holder.own) return end;
-        if (waiting) waiting(WaitingText(road, holder));
+        if (waiting && !waiting(WaitingText(direction, holder))) return VLockEnd::Cancelled;
         if (Clock::now() >= deadline) return end;
         std::this_thread::sleep_for(kRetryPause);
     }
 }
 
-VRoadRefusal Refusal(const std::wstring& road, VLockEnd end, const VHolderSeen& holder,
-                     std::chrono::milliseconds patience) {
-    VRoadRefusal::Kind kind = VRoadRefusal::Kind::Failed;
+VDirectionRefusal Refusal(const std::wstring& direction, VLockEnd end, const VHolderSeen& holder,
+                          std::chrono::milliseconds patience) {
+    VDirectionRefusal::Kind kind = VDirectionRefusal::Kind::Failed;
     switch (end) {
-        case VLockEnd::Held: kind = VRoadRefusal::Kind::Held; break;
-        case VLockEnd::Changed: kind = VRoadRefusal::Kind::Changed; break;
-        case VLockEnd::NoRight: kind = VRoadRefusal::Kind::NoRight; break;
+        case VLockEnd::Held: kind = VDirectionRefusal::Kind::Held; break;
+        case VLockEnd::Changed: kind = VDirectionRefusal::Kind::Changed; break;
+        case VLockEnd::NoRight: kind = VDirectionRefusal::Kind::NoRight; break;
+        case VLockEnd::Cancelled: kind = VDirectionRefusal::Kind::Cancelled; break;
         case VLockEnd::Taken:
         case VLockEnd::Failed: break;
     }
-    return VRoadRefusal(road, kind, holder, patience);
+    return VDirectionRefusal(direction, kind, holder, patience);
 }
 
-std::vector<std::wstring> Sorted(std::vector<std::wstring> roads) {
-    roads.erase(std::remove(roads.begin(), roads.end(), std::wstring()), roads.end());
-    std::sort(roads.begin(), roads.end());
-    roads.erase(std::unique(roads.begin(), roads.end()), roads.end());
-    return roads;
+std::vector<std::wstring> Sorted(std::vector<std::wstring> directions) {
+    directions.erase(std::remove(directions.begin(), directions.end(), std::wstring()), directions.end());
+    std::sort(directions.begin(), directions.end());
+    directions.erase(std::unique(directions.begin(), directions.end()), directions.end());
+    return directions;
 }
 
-// A changed road sends the whole set round again: this many rounds at most.
+// A changed direction sends the whole set round again: this many rounds at most.
 constexpr int kRounds = 10;
 
 }  // namespace
 
-std::wstring RoadLockName(const std::wstring& roadCode) { return L"TPL_NST_KM " + roadCode; }
+VDirectionWaiting WaitingIn(VProgressPtr& progress) {
+    return [&progress](const std::wstring& text) {
+        ProgressSetMessage(progress, 0, text);
+        return !(progress && progress->IsCancelled());
+    };
+}
 
-VRoadRefusal::VRoadRefusal(std::wstring road, Kind kind, Holder holder, std::chrono::milliseconds patience)
-    : road_(std::move(road)), kind_(kind), holder_(std::move(holder)), patience_(patience) {}
+std::wstring DirectionLockName(const std::wstring& directionCode) { return L"ADM_DIRECTION " + directionCode; }
 
-std::wstring VRoadRefusal::Sentence() const { return L"Дорога " + road_ + L" не загружена: " + Text(L"её") + L"."; }
+VDirectionRefusal::VDirectionRefusal(std::wstring direction, Kind kind, Holder holder,
+                                     std::chrono::milliseconds patience)
+    : direction_(std::move(direction)), kind_(kind), holder_(std::move(holder)), patience_(patience) {}
 
-std::wstring VRoadRefusal::Reason() const { return Text(L"дорогу " + road_); }
+std::wstring VDirectionRefusal::Sentence() const {
+    return L"Направление " + direction_ + L" не загружено: " + Text(L"его") + L".";
+}
 
-std::wstring VRoadRefusal::Text(const std::wstring& road) const {
+std::wstring VDirectionRefusal::Reason() const { return Text(L"направление " + direction_); }
+
+std::wstring VDirectionRefusal::Text(const std::wstring& direction) const {
     switch (kind_) {
+        case Kind::Cancelled:
+            if (!holder_.known) return L"импорт отменён, пока ждал конца другого импорта";
+            return direction + L" держит " + holder_.who + L"; ожидание его конца отменено";
         case Kind::Held:
             if (holder_.own)
-                return road + L" держит " + holder_.who +
+                return direction + L" держит " + holder_.who +
                        L", загруженный в этом окне программы и не сохранённый; сохраните или отмените его и "
                        L"повторите импорт";
             if (!holder_.known)
-                return road + L" " + LongerThanText(patience_) +
+                return direction + L" " + LongerThanText(patience_) +
                        L" держит другой импорт (если он загружен в окне программы и не сохранён, его нужно сохранить "
                        L"или отменить); повторите импорт, когда тот закончится";
             if (holder_.untilSaved)
-                return road + L" " + LongerThanText(patience_) + L" держит " + holder_.who +
+                return direction + L" " + LongerThanText(patience_) + L" держит " + holder_.who +
                        L", загруженный в окне программы и не сохранённый; повторите импорт, когда тот сохранят или "
                        L"отменят";
-            return road + L" " + LongerThanText(patience_) + L" загружает " + holder_.who +
+            return direction + L" " + LongerThanText(patience_) + L" загружает " + holder_.who +
                    L"; повторите импорт, когда тот закончится";
         case Kind::Changed:
-            return L"другой импорт загрузил и сохранил " + road +
+            return L"другой импорт загрузил и сохранил " + direction +
                    L" после того, как началась эта работа с базой; сохраните или отмените изменения и повторите импорт";
         case Kind::NoRight:
             return L"у пользователя нет права изменять и добавлять строки таблицы SRV_COMPLETE_FILL, где импорт держит "
-                   L"блокировку загружаемой дороги; попросите администратора базы дать это право";
+                   L"блокировку загружаемого направления; попросите администратора базы дать это право";
         case Kind::Failed: break;
     }
-    return L"не удалось закрыть " + road + L" для других импортов: запрос к БД не выполнен (подробности в журнале)";
+    return L"не удалось закрыть " + direction + L" для других импортов: запрос к БД не выполнен (подробности в журнале)";
 }
 
-VPackageRoadLock::VPackageRoadLock(std::shared_ptr<VIBDatabase> database, VRoadHolder holder,
-                                   std::chrono::milliseconds patience, VRoadWaiting waiting)
+VPackageDirectionLock::VPackageDirectionLock(std::shared_ptr<VIBDatabase> database, VDirectionHolder holder,
+                                   std::chrono::milliseconds patience, VDirectionWaiting waiting)
     : database_(std::move(database)), holder_(std::move(holder)), patience_(patience), waiting_(std::move(waiting)) {}
 
-VPackageRoadLock::~VPackageRoadLock() { Release(); }
+VPackageDirectionLock::~VPackageDirectionLock() { Release(); }
 
-std::optional<VRoadRefusal> VPackageRoadLock::Take(std::vector<std::wstring> roads) {
+std::optional<VDirectionRefusal> VPackageDirectionLock::Take(std::vector<std::wstring> directions) {
     Release();
-    roads = Sorted(std::move(roads));
-    if (roads.empty()) return std::nullopt;
+    directions = Sorted(std::move(directions));
+    if (directions.empty()) return std::nullopt;
     const std::wstring mark = HolderMark(holder_);
     const Clock::time_point deadline = Clock::now() + patience_;
-    std::optional<VRoadRefusal> refusal;
+    std::optional<VDirectionRefusal> refusal;
     try {
         // The importer's own connection, whose transaction (the window's)
-        // may hold a road.
+        // may hold a direction.
         std::int64_t self = 0;
         RunInOwnTransaction(*database_, [&](VIBTransaction& transaction) {
             self = ReadInt64(QueryValue(database_, transaction, kAttachmentSql)).value_or(0);
@@ -246,17 +262,17 @@ std::optional<VRoadRefusal> VPackageRoadLock::Take(std::vector<std::wstring> roa
         connection_ = database_->AttachAnother();
         for (int round = 0;; ++round) {
             // A snapshot of now for every round: one older than the end of
-            // the import it waited for can never lock that road.
+            // the import it waited for can never lock that direction.
             transaction_ = connection_->StartTransaction();
             bool again = false;
-            for (const std::wstring& road : roads) {
+            for (const std::wstring& direction : directions) {
                 VHolderSeen holder;
-                const VLockEnd end = LockRoad(connection_, transaction_, road, mark, deadline, waiting_, holder, self);
+                const VLockEnd end = LockDirection(connection_, transaction_, direction, mark, deadline, waiting_, holder, self);
                 if (end == VLockEnd::Taken) continue;
                 if (end == VLockEnd::Changed && round + 1 < kRounds) {
                     again = true;
                 } else {
-                    refusal = Refusal(road, end == VLockEnd::Changed ? VLockEnd::Held : end, holder, patience_);
+                    refusal = Refusal(direction, end == VLockEnd::Changed ? VLockEnd::Held : end, holder, patience_);
                 }
                 break;
             }
@@ -265,13 +281,13 @@ std::optional<VRoadRefusal> VPackageRoadLock::Take(std::vector<std::wstring> roa
         }
     } catch (const VException& e) {
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
-        refusal = Refusal(roads.front(), VLockEnd::Failed, {}, patience_);
+        refusal = Refusal(directions.front(), VLockEnd::Failed, {}, patience_);
     } catch (const std::exception& e) {
         VLogStream(1) << e.what();
-        refusal = Refusal(roads.front(), VLockEnd::Failed, {}, patience_);
+        refusal = Refusal(directions.front(), VLockEnd::Failed, {}, patience_);
     }
     if (!refusal) return std::nullopt;
-    // Refused, the import holds no road: the rows made for others go too.
+    // Refused, the import holds no direction: the rows made for others go too.
     try {
         if (transaction_.IsActive()) connection_->Rollback(transaction_);
     } catch (const VException& e) {
@@ -281,7 +297,7 @@ std::optional<VRoadRefusal> VPackageRoadLock::Take(std::vector<std::wstring> roa
     return refusal;
 }
 
-void VPackageRoadLock::Release() noexcept {
+void VPackageDirectionLock::Release() noexcept {
     if (!connection_) return;
     try {
         if (transaction_.IsActive()) connection_->Commit(transaction_);
@@ -301,14 +317,14 @@ void VPackageRoadLock::Release() noexcept {
     connection_.reset();
 }
 
-std::map<std::wstring, VRoadRefusal> LockRoadsInTransaction(const std::shared_ptr<VIBDatabase>& database,
+std::map<std::wstring, VDirectionRefusal> LockDirectionsInTransaction(const std::shared_ptr<VIBDatabase>& database,
                                                             VIBTransaction& transaction,
-                                                            std::vector<std::wstring> roads, const VRoadHolder& holder,
+                                                            std::vector<std::wstring> directions, const VDirectionHolder& holder,
                                                             std::chrono::milliseconds patience,
-                                                            const VRoadWaiting& waiting, bool* renewed) {
-    roads = Sorted(std::move(roads));
-    std::map<std::wstring, VRoadRefusal> refused;
-    if (roads.empty()) return refused;
+                                                            const VDirectionWaiting& waiting, bool* renewed) {
+    directions = Sorted(std::move(directions));
+    std::map<std::wstring, VDirectionRefusal> refused;
+    if (directions.empty()) return refused;
     // Begun anew, the transaction loses none of the clerk's work.
     const bool changed = transaction.changed;
     const bool renewable = !changed;
@@ -317,15 +333,22 @@ std::map<std::wstring, VRoadRefusal> LockRoadsInTransaction(const std::shared_pt
     for (int round = 0;; ++round) {
         refused.clear();
         bool again = false;
-        for (const std::wstring& road : roads) {
+        for (const std::wstring& direction : directions) {
             VHolderSeen seen;
-            const VLockEnd end = LockRoad(database, transaction, road, mark, deadline, waiting, seen);
+            const VLockEnd end = LockDirection(database, transaction, direction, mark, deadline, waiting, seen);
             if (end == VLockEnd::Taken) continue;
             if (end == VLockEnd::Changed && renewable && round + 1 < kRounds) {
                 again = true;
                 break;
             }
-            refused.emplace(road, Refusal(road, end, seen, patience));
+            if (end == VLockEnd::Cancelled) {
+                // The clerk ended the import: nothing of it loads.
+                for (const std::wstring& other : directions)
+                    refused.insert_or_assign(other, Refusal(other, end, other == direction ? seen : VHolderSeen{},
+                                                            patience));
+                break;
+            }
+            refused.emplace(direction, Refusal(direction, end, seen, patience));
         }
         if (!again) break;
         try {
@@ -333,8 +356,8 @@ std::map<std::wstring, VRoadRefusal> LockRoadsInTransaction(const std::shared_pt
             if (renewed) *renewed = true;
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
-            for (const std::wstring& road : roads)
-                refused.insert_or_assign(road, Refusal(road, VLockEnd::Failed, {}, patience));
+            for (const std::wstring& direction : directions)
+                refused.insert_or_assign(direction, Refusal(direction, VLockEnd::Failed, {}, patience));
             return refused;
         }
     }
@@ -343,7 +366,7 @@ std::map<std::wstring, VRoadRefusal> LockRoadsInTransaction(const std::shared_pt
     return refused;
 }
 
-void LetGoOfRoadsUnchanged(VIBDatabase& database, VIBTransaction& transaction) noexcept {
+void LetGoOfDirectionsUnchanged(VIBDatabase& database, VIBTransaction& transaction) noexcept {
     if (!transaction.IsActive() || transaction.changed) return;
     try {
         RenewTransaction(database, transaction);
@@ -354,11 +377,11 @@ void LetGoOfRoadsUnchanged(VIBDatabase& database, VIBTransaction& transaction) n
     }
 }
 
-VSqlTexts RoadLockStatementTexts() {
-    return {{"road lock", kRoadLockSql},
-            {"road lock row", kRoadLockRowSql},
-            {"road lock row saved", kRoadLockRowSavedSql},
-            {"road lock holder mark", kHolderMarkSql},
-            {"road lock holder", kHolderSql},
-            {"road lock attachment", kAttachmentSql}};
+VSqlTexts DirectionLockStatementTexts() {
+    return {{"direction lock", kLockSql},
+            {"direction lock row", kLockRowSql},
+            {"direction lock row saved", kLockRowSavedSql},
+            {"direction lock holder mark", kHolderMarkSql},
+            {"direction lock holder", kHolderSql},
+            {"direction lock attachment", kAttachmentSql}};
 }
