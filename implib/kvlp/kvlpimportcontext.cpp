@@ -1,15 +1,12 @@
 #include "implib/kvlp/kvlpimportcontext.h"
 
 #include <chrono>
-#include <optional>
-#include <string_view>
 #include <set>
 #include <stdexcept>
 #include <utility>
 
 #include "implib/common/importvalues.h"
 #include "implib/common/knownways.h"
-#include "implib/common/xmlrowtable.h"
 #include "implib/kvlp/kvlppackagereader.h"
 #include "implib/common/packagefile.h"
 
@@ -42,20 +39,6 @@ const wchar_t* const kPackageTables[] = {L"UP",     L"WAY", L"KM",  L"PODR", L"P
 
 std::wstring FirstPart(const wchar_t* table) { return std::wstring(table) + L".00.xml"; }
 
-// The header "dor" of every table's first part, as the table's reader
-// reads it; a part without one names no road.
-std::vector<std::wstring> ReadPackageRoads(const std::wstring& folder) {
-    std::set<std::wstring> roads;
-    for (const wchar_t* table : kPackageTables) {
-        const std::wstring part = FindPackageFile(folder, FirstPart(table));
-        VXmlRowTable root;
-        if (part.empty() || !root.Load(part, VXmlRootChildren::None)) continue;
-        if (const std::optional<std::string_view> road = root.Attribute(0, "dor"))
-            if (!road->empty()) roads.insert(PackageText(*road));
-    }
-    return {roads.begin(), roads.end()};
-}
-
 // The WAY table's pairs, every part; rows without both codes are left out.
 std::vector<std::pair<std::wstring, std::wstring>> ReadPackageWays(const std::wstring& folder) {
     std::set<std::pair<std::wstring, std::wstring>, VWayPairLess> pairs;
@@ -71,6 +54,21 @@ std::vector<std::pair<std::wstring, std::wstring>> ReadPackageWays(const std::ws
     return {pairs.begin(), pairs.end()};
 }
 
+// The direction codes of the UP table, every part, each once.
+std::set<std::wstring> ReadPackageDirections(const std::wstring& folder) {
+    std::set<std::wstring> directions;
+    if (PackageFileExists(folder, FirstPart(L"UP"))) {
+        VKVLPPackageReader reader(folder, L"up");
+        if (reader.IsLoaded()) {
+            do {
+                std::wstring direction = reader.GetField(L"up_nom");
+                if (!direction.empty()) directions.insert(std::move(direction));
+            } while (reader.Next());
+        }
+    }
+    return directions;
+}
+
 }  // namespace
 
 VKVLPImportContext::VKVLPImportContext(std::shared_ptr<VIBDatabase> database,
@@ -79,7 +77,9 @@ VKVLPImportContext::VKVLPImportContext(std::shared_ptr<VIBDatabase> database,
     : VImportContext(std::move(database), std::move(uiTransaction), packageFolder, kKVLPDataKindCount,
                      std::chrono::milliseconds(100), onError) {
     m_wayChoices = ReadPackageWays(m_packageFolder);
-    m_roadCodes = ReadPackageRoads(m_packageFolder);
+    std::set<std::wstring> directions = ReadPackageDirections(m_packageFolder);
+    for (const auto& [direction, way] : m_wayChoices) directions.insert(direction);
+    m_directionCodes.assign(directions.begin(), directions.end());
 }
 
 bool IsKVLPPackageFolder(const std::wstring& folder) {

@@ -70,6 +70,7 @@ bool KVLP_FindOrCreateCurrentPeriod(VKVLPImportContext& context, std::wstring& p
                                     const std::wstring& directionCode, const std::wstring& wayCode,
                                     const std::wstring& key, VIBTransaction& transaction) {
     periodId.clear();
+    if (!context.HoldsDirection(directionCode)) return false;
     const VPeriodTable period = PeriodTableOf(key);
     VIBSqlStatement current(context.m_database, transaction, CurrentPeriodSql(period));
     BindWayPeriod(current, period, directionCode, wayCode);
@@ -107,6 +108,22 @@ bool KVLP_GetWayPeriod(VKVLPImportContext& context, std::int32_t& periodId, cons
         if (cached->second == -1) return false;
         periodId = cached->second;
         return true;
+    }
+    // A direction the package's UP and WAY tables do not name is not held:
+    // its rows are not loaded, and the results tell it once.
+    if (!context.HoldsDirection(directionCode)) {
+        const std::wstring text =
+            L"строки направления " + directionCode + L" не загружены: его нет в таблицах UP и WAY пакета";
+        reporter.Report('E', -6, text, L"", L"", "", L"");
+        {
+            std::lock_guard<std::mutex> lock(context.m_summaryMutex);
+            if (context.m_importSummary.find(text) == std::wstring::npos) {
+                VLogStream(1) << text;
+                context.m_importSummary += L" • " + text + L"\n";
+            }
+        }
+        cache.emplace(wayKey, -1);
+        return false;
     }
     // The fast-train keys stand for APR_SPEED_TR and its period table.
     const VPeriodTable period = PeriodTableOf(key);
