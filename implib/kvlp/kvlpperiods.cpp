@@ -53,6 +53,14 @@ bool SinglePeriodId(VKVLPImportContext& context, const std::vector<std::wstring>
     return false;
 }
 
+// What keeps rows out, told once in the results and the log.
+void TellOnce(VKVLPImportContext& context, const std::wstring& text) {
+    std::lock_guard<std::mutex> lock(context.m_summaryMutex);
+    if (context.m_importSummary.find(L" • " + text + L"\n") != std::wstring::npos) return;
+    VLogStream(1) << text;
+    context.m_importSummary += L" • " + text + L"\n";
+}
+
 }  // namespace
 
 VPeriodTable PeriodTableOf(const std::wstring& key) {
@@ -79,7 +87,11 @@ bool KVLP_FindOrCreateCurrentPeriod(VKVLPImportContext& context, std::wstring& p
     if (!ids.empty()) return SinglePeriodId(context, ids, periodId, period, directionCode, wayCode);
 
     const auto way = context.m_directionWays.find(directionCode + L" - " + wayCode);
-    if (way == context.m_directionWays.end()) return false;
+    if (way == context.m_directionWays.end()) {
+        TellOnce(context, L"строки пути " + directionCode + L"-" + wayCode + L" не загружены в таблицу " + key +
+                              L": пути нет в базе данных");
+        return false;
+    }
 
     std::wstring lastEnd;
     try {
@@ -115,13 +127,7 @@ bool KVLP_GetWayPeriod(VKVLPImportContext& context, std::int32_t& periodId, cons
         const std::wstring text =
             L"строки направления " + directionCode + L" не загружены: его нет в таблицах UP и WAY пакета";
         reporter.Report('E', -6, text, L"", L"", "", L"");
-        {
-            std::lock_guard<std::mutex> lock(context.m_summaryMutex);
-            if (context.m_importSummary.find(text) == std::wstring::npos) {
-                VLogStream(1) << text;
-                context.m_importSummary += L" • " + text + L"\n";
-            }
-        }
+        TellOnce(context, text);
         cache.emplace(wayKey, -1);
         return false;
     }

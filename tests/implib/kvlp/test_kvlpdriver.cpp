@@ -958,6 +958,38 @@ TEST_F(KVLPImportDriver, RowsOfADirectionTheUpAndWayTablesDoNotNameAreNotLoadedA
               (Table{{L"1001", L"5"}}));
 }
 
+// A kind whose direction or way is not in the database (not loaded with
+// it): nothing of it is loaded, and the box says why beside the kind's count.
+TEST_F(KVLPImportDriver, AKindLeftOutForWantOfItsDirectionOrWaySaysWhy) {
+    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+    const PackageRow stretch = {{"put_nom", "1"}, {"begin_km", "3"}, {"begin_m", "0"},
+                                {"end_km", "3"},  {"end_m", "500"},  {"type", "0"}};
+    WriteTable("SCR", {implibtest::Merged(stretch, {{"up_nom", "1001"}}),
+                       implibtest::Merged(stretch, {{"up_nom", "1001"}, {"begin_km", "4"}, {"end_km", "4"}})});
+    const struct {
+        const char* name;
+        bool directionThere;
+        std::string told;
+    } cases[] = {
+        {"no direction", false, " • строки направления 1001 не загружены: направления нет в базе данных\n"},
+        {"no way", true, ": пути нет в базе данных\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.directionThere) Exec(L"insert into ADM_DIRECTION(code, name) values('1001', 'Москва - Тверь')");
+        const size_t seen = prompt_.seen.size();
+        Run(*Choose({11}));
+        const auto boxes = Timeless(prompt_.seen);
+        ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
+        const size_t at = boxes.back().find(c.told);
+        EXPECT_NE(at, std::string::npos) << boxes.back();
+        EXPECT_EQ(boxes.back().find(c.told, at + 1), std::string::npos) << "told once: " << boxes.back();
+        EXPECT_NE(boxes.back().find(" • типов скреплений: 0 из 2\n"), std::string::npos) << boxes.back();
+        EXPECT_EQ(Value(L"select count(*) from ADM_WAY"), L"0");
+    }
+}
+
 // Another clerk's unsaved edit of a kilometre of another direction holds
 // no package up: the package resets and recomputes the starts of its own
 // directions' kilometres only, the box tells no failure, and the edited
