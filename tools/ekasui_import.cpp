@@ -239,9 +239,9 @@ int main(int argc, char** argv) {
             if (kvlpTables) {
                 VKVLPConvertContext context(database, uiTransaction, StringToWString(folder));
                 if (!context.ReadMainWays()) std::cerr << "no kv_putgl.xml in " << folder << "\n";
-                context.m_roadsHeld = VDirectionsHeld::ToTheEnd;
+                context.m_held = VDirectionsHeld::ToTheEnd;
                 context.m_heldPatience = patience;
-                // A way left out, its road held by another import, is told
+                // A way left out, its direction held by another import, is told
                 // here as the CSV imports tell theirs.
                 const std::uint64_t before = GetLog().GetAppendedCount();
                 KVLP_ConvertTables(context);

@@ -147,7 +147,8 @@ void VTrelvikMainFrame::OnImportKVLPCsv(wxCommandEvent&) {
     std::vector<std::wstring> paths;
     for (const wxString& path : chosen) paths.push_back(path.ToStdWstring());
     // The import writes in the user-interface transaction and commits
-    // nothing: the roads it loads stay held until the clerk saves or cancels.
+    // nothing: the directions it loads stay held until the clerk saves or
+    // cancels.
     RunWindowImport([&] { ImportPassportCSV(database_, transaction_, paths, VDirectionsHeld::UntilSaved); });
 }
 
@@ -162,7 +163,8 @@ void VTrelvikMainFrame::OnImportEKASUICodesCsv(wxCommandEvent&) {
 void VTrelvikMainFrame::RunWindowImport(const std::function<void()>& import) {
     OpenUiTransaction();
     const std::uint64_t started = transaction_->GetStartNumber();
-    // An import that wrote nothing leaves nothing to save and holds no road.
+    // An import that wrote nothing leaves nothing to save and holds no
+    // direction.
     struct VLetGo {
         VTrelvikMainFrame& frame;
         std::uint64_t started;

@@ -31,6 +31,7 @@ const wchar_t* const kHeader[] = {L"Код дороги", L"Идентифика
 const wchar_t* const kLookupCells[] = {kHeader[3], kHeader[2]};
 const wchar_t* const kInsertCells[] = {nullptr, kHeader[0], kHeader[1]};
 const wchar_t* const kRoadCodesQuery = L"select code from adm_road;";
+const wchar_t* const kDirectionCodesQuery = L"select code from adm_direction;";
 const wchar_t* const kDeleteCodes = L"delete from adm_ekasui_code;";
 const wchar_t* const kCountCurves = L"select count(*) from apr_ekasui_curve;";
 const wchar_t* const kWayLookup =
@@ -111,16 +112,17 @@ class VEkasuiCodesImport {
 public:
     VEkasuiCodesImport(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
                        VDirectionsHeld held, std::chrono::milliseconds patience)
-        : database_(std::move(database)), transaction_(std::move(transaction)), roadsHeld_(held), patience_(patience) {}
+        : database_(std::move(database)), transaction_(std::move(transaction)), directionsHeld_(held), patience_(patience) {}
 
     void Run(const std::wstring& path);
 
 private:
-    bool ReadRoadCodes();
-    // Every road locked in the transaction: the file replaces the whole
-    // table. False after the log says why one was not; the road codes read
-    // again where the transaction began anew.
-    bool LockRoads();
+    // The codes of the roads and directions of the database.
+    bool ReadCodes();
+    // Every direction locked in the transaction: the file replaces the whole
+    // table. False after the log says why one was not; the codes read again
+    // where the transaction began anew.
+    bool LockDirections();
     // The values of one four-cell row's insert (line `line` of the file, as
     // an editor numbers it), or a count of a missing road or way.
     void BuildInsert(const Row& row, size_t line);
@@ -144,17 +146,18 @@ private:
     // no other way holds it.
     struct CodeRow;
     std::optional<std::wstring> HeldByOtherWay(const CodeRow& row);
-    // False when nothing ran: the roads could not be locked.
+    // False when nothing ran: the identifiers could not be locked.
     bool ExecuteStatements();
     void Message(const wchar_t* text) { progress_->SetMessage(0, text); }
 
     std::shared_ptr<VIBDatabase> database_;
     std::shared_ptr<VIBTransaction> transaction_;
-    VDirectionsHeld roadsHeld_;
+    VDirectionsHeld directionsHeld_;
     std::chrono::milliseconds patience_;
     std::wstring path_;
     VProgressPtr progress_;
     std::vector<std::wstring> roads_;
+    std::vector<std::wstring> directions_;
     // The rows to insert after the delete: way id, road code, EKASUI identifier.
     struct CodeRow {
         std::int64_t way;
@@ -182,7 +185,8 @@ private:
 
 void VEkasuiCodesImport::Run(const std::wstring& path) {
     path_ = path;
-    progress_ = MakeProgressWindow(1, L"Загрузка идентификаторов путей ЕКАСУИ (CSV)", false);
+    // Cancellable while it waits for another import's directions.
+    progress_ = MakeProgressWindow(1, L"Загрузка идентификаторов путей ЕКАСУИ (CSV)", true);
     Message(L"Подготовка данных");
     std::vector<Row> rows;
     if (!ReadRows(path, rows)) {
@@ -200,8 +204,8 @@ void VEkasuiCodesImport::Run(const std::wstring& path) {
     Message(L"Подготовка запросов");
     // Without the roads every row would count as missing and the delete
     // would empty the table: nothing runs.
-    if (!ReadRoadCodes()) lookupFailed_ = true;
-    if (!lookupFailed_ && !LockRoads()) return;
+    if (!ReadCodes()) lookupFailed_ = true;
+    if (!lookupFailed_ && !LockDirections()) return;
     for (size_t i = 1; i < rows.size() && !lookupFailed_; ++i) {
         const Row& row = rows[i];
         if (row.empty() || (row.size() == 1 && row[0].empty())) continue;
@@ -227,36 +231,38 @@ void VEkasuiCodesImport::Run(const std::wstring& path) {
                               3));
 }
 
-bool VEkasuiCodesImport::ReadRoadCodes() {
-    VIBDataHandlerParameter result;
-    std::unique_ptr<VIBSqlStatement> query;
-    if (!TryQuery(database_, *transaction_, kRoadCodesQuery, query, result)) return false;
-    for (size_t i = 0; i < result.GetRowCount(); ++i) roads_.push_back(result.GetValue(i, 0).AsString());
+bool VEkasuiCodesImport::ReadCodes() {
+    roads_.clear();
+    directions_.clear();
+    for (auto [sql, codes] : {std::pair{kRoadCodesQuery, &roads_}, std::pair{kDirectionCodesQuery, &directions_}}) {
+        VIBDataHandlerParameter result;
+        std::unique_ptr<VIBSqlStatement> query;
+        if (!TryQuery(database_, *transaction_, sql, query, result)) return false;
+        for (size_t i = 0; i < result.GetRowCount(); ++i) codes->push_back(result.GetValue(i, 0).AsString());
+    }
+    std::sort(directions_.begin(), directions_.end());
     return true;
 }
 
-bool VEkasuiCodesImport::LockRoads() {
-    const VDirectionWaiting waiting = WaitingIn(progress_);
+bool VEkasuiCodesImport::LockDirections() {
     for (int round = 0; round < 3; ++round) {
         bool renewed = false;
         const std::map<std::wstring, VDirectionRefusal> refused = LockDirectionsInTransaction(
-            database_, *transaction_, roads_, {L"импорт идентификаторов путей ЕКАСУИ (CSV)", roadsHeld_}, patience_,
-            waiting, &renewed);
+            database_, *transaction_, directions_, {L"импорт идентификаторов путей ЕКАСУИ (CSV)", directionsHeld_}, patience_,
+            WaitingIn(progress_), &renewed);
         if (!refused.empty()) {
             NotLoaded(refused.begin()->second.Reason() + L"; таблица кодов путей не изменена");
             return false;
         }
         if (!renewed) return true;
-        std::vector<std::wstring> before = std::move(roads_);
-        roads_.clear();
-        if (!ReadRoadCodes()) {
+        // Begun anew, the transaction may see directions another import
+        // made meanwhile: they are taken too.
+        const std::vector<std::wstring> before = directions_;
+        if (!ReadCodes()) {
             NotLoaded(kWayIdentifiersQueryFailed);
             return false;
         }
-        std::sort(before.begin(), before.end());
-        std::vector<std::wstring> now = roads_;
-        std::sort(now.begin(), now.end());
-        if (now == before) return true;
+        if (directions_ == before) return true;
     }
     return true;
 }
@@ -476,6 +482,7 @@ VSqlTexts EkasuiCodesStatementTexts() {
     VSqlTexts texts = VPresentRows::StatementTexts(kCodeTable, WStringToDbText(kInsertCode), kCodeWayColumn);
     AppendSqlTexts(texts, WayIdentifierLockStatementTexts());
     AppendSqlTexts(texts, {{"ekasui codes road codes", kRoadCodesQuery},
+                           {"ekasui codes direction codes", kDirectionCodesQuery},
                            {"ekasui codes delete", kDeleteCodes},
                            {"ekasui codes count curves", kCountCurves},
                            {"ekasui codes way", kWayLookup},

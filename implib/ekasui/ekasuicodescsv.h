@@ -27,9 +27,10 @@ class VIBTransaction;
 // holds (a row left in the table or an earlier line of the file) is refused,
 // logged with the file, its line and both ways, and counted as failed. Lines
 // are numbered as an editor numbers them, the header being line 1. Every
-// road of the database is locked in the transaction (LockDirectionsInTransaction,
-// held as `held` says, another import that holds one waited for `patience`)
-// before a way is looked up, and then the identifiers' lock
+// direction of the database is locked in the transaction
+// (LockDirectionsInTransaction, held as `held` says, another import that holds
+// one waited for `patience` or until the clerk cancels the wait) before a way
+// is looked up, and then the identifiers' lock
 // (LockWayIdentifiers) before anything is changed: another identifier import
 // at the same time (this one or a package's WAY.xml) waits for this one (for
 // the lock timeout) and, while this one is open or once it saved its rows,

@@ -53,9 +53,9 @@ public:
     // kKVLPAllWays or one way text.
     std::wstring m_chosenWay;
     std::array<bool, kKVLPConvertKindCount> m_kinds;
-    // How long the roads of the converted ways stay held (in the window:
-    // until the clerk saves or cancels), and how long another import's hold
-    // is waited for.
-    VDirectionsHeld m_roadsHeld = VDirectionsHeld::UntilSaved;
+    // How long the directions of the converted ways stay held (in the
+    // window: until the clerk saves or cancels), and how long another
+    // import's hold is waited for.
+    VDirectionsHeld m_held = VDirectionsHeld::UntilSaved;
     std::chrono::milliseconds m_heldPatience = kHeldPatience;
 };

@@ -14,6 +14,7 @@
 #include "implib/kvlpconvert/kvlpconvertcontext.h"
 #include "implib/kvlpconvert/kvlpconvertloaders.h"
 #include "implib/kvlpconvert/kvlpconvertstatements.h"
+#include "implib/kvlpconvert/kvlpconvertway.h"
 
 namespace {
 
@@ -27,52 +28,29 @@ const Loader kLoaders[kKVLPConvertKindCount] = {
     KVLP_LoadLeftSide,
 };
 
-// The roads a way's distance sections lie on.
-const wchar_t* const kWayRoadsQuery =
-    L"select distinct r.code from ADM_DIRECTION d join ADM_WAY w on w.adm_direction_id = d.id "
-    L"join TPL_DIST_SECTION_PERIOD p on p.adm_way_id = w.id "
-    L"join TPL_DIST_SECTION s on s.tpl_dist_section_period_id = p.id "
-    L"join ADM_DISTANTION t on t.id = s.adm_distantion_id join ADM_ROAD r on r.id = t.adm_road_id "
-    L"where d.code || ' - ' || w.code = ?";
-
-// The roads of the ways, locked in the user-interface transaction as every
-// import holds the roads it loads; a way on a road held by another import
-// past the patience is left out, told in the log.
-void LockRoadsOfWays(VKVLPConvertContext& context, std::deque<std::wstring>& ways, VProgressPtr& progress) {
-    std::map<std::wstring, std::vector<std::wstring>> roadsOfWay;
-    // As the user-interface transaction sees the sections (its unsaved ones
-    // too) and as they are now: one begun before another import of a way's
-    // road ended sees none of what that import loaded, and the road's lock
-    // then has it begun anew or tells the clerk to save first.
-    const auto read = [&](VIBTransaction& transaction) {
-        VIBSqlStatement query(context.m_database, transaction, kWayRoadsQuery);
-        for (const std::wstring& way : ways) QueryBoundColumn(query, roadsOfWay[way], way);
-    };
-    read(*context.m_uiTransaction);
-    RunInOwnTransaction(*context.m_database, read);
-    std::set<std::wstring> roads;
-    for (const auto& [way, codes] : roadsOfWay) roads.insert(codes.begin(), codes.end());
-    const VDirectionWaiting waiting = WaitingIn(progress);
-    const std::map<std::wstring, VDirectionRefusal> refused =
-        LockDirectionsInTransaction(context.m_database, *context.m_uiTransaction, {roads.begin(), roads.end()},
-                               {L"импорт таблиц КВЛ-П в ЗЕМТ-7", context.m_roadsHeld}, context.m_heldPatience, waiting);
+// The directions of the ways, locked in the user-interface transaction as
+// every import holds the directions it writes, those not yet in the database
+// too; a way whose direction another import holds past the patience (or the
+// clerk cancelled the wait) is left out, told in the log.
+void LockDirectionsOfWays(VKVLPConvertContext& context, std::deque<std::wstring>& ways, VProgressPtr& progress) {
+    std::vector<std::wstring> directions;
+    for (const std::wstring& way : ways) directions.push_back(KVLP_DirectionOfWay(way));
+    const std::map<std::wstring, VDirectionRefusal> refused = LockDirectionsInTransaction(
+        context.m_database, *context.m_uiTransaction, directions, {L"импорт таблиц КВЛ-П в ЗЕМТ-7", context.m_held},
+        context.m_heldPatience, WaitingIn(progress));
     if (refused.empty()) return;
     std::deque<std::wstring> kept;
     for (const std::wstring& way : ways) {
-        const std::vector<std::wstring>& codes = roadsOfWay[way];
-        const auto held = std::find_if(codes.begin(), codes.end(),
-                                       [&refused](const std::wstring& code) { return refused.count(code) > 0; });
-        if (held == codes.end())
+        const auto held = refused.find(KVLP_DirectionOfWay(way));
+        if (held == refused.end())
             kept.push_back(way);
         else
-            VLogStream(1) << L"Путь " << way << L" не загружен: " << refused.at(*held).Reason() << L".";
+            VLogStream(1) << L"Путь " << way << L" не загружен: " << held->second.Reason() << L".";
     }
     ways = std::move(kept);
 }
 
 }  // namespace
-
-VSqlTexts KvlpConvertDriverStatementTexts() { return {{"way roads", kWayRoadsQuery}}; }
 
 void KVLP_ConvertTables(VKVLPConvertContext& context) {
     std::deque<std::wstring> ways;
@@ -83,8 +61,9 @@ void KVLP_ConvertTables(VKVLPConvertContext& context) {
 
     if (!context.m_uiTransaction->IsActive()) *context.m_uiTransaction = context.m_database->StartTransaction();
 
-    VProgressPtr progress = MakeProgressWindow(2, L"Загрузка данных КВЛ-П в ЗЕМТ-7", false);
-    LockRoadsOfWays(context, ways, progress);
+    // Cancellable while it waits for another import's directions.
+    VProgressPtr progress = MakeProgressWindow(2, L"Загрузка данных КВЛ-П в ЗЕМТ-7", true);
+    LockDirectionsOfWays(context, ways, progress);
     ProgressSetRange(progress, 0, ways.size());
     ProgressSetRange(progress, 1, kKVLPConvertKindCount);
     while (!ways.empty()) {

@@ -3,7 +3,7 @@
 VSqlTexts KvlpConvertStatementTexts() {
     VSqlTexts texts;
     for (VSqlTexts (*list)() :
-         {KvlpConvertDriverStatementTexts, KvlpAdminStatementTexts, KvlpWayStatementTexts, KvlpKmStatementTexts,
+         {KvlpAdminStatementTexts, KvlpWayStatementTexts, KvlpKmStatementTexts,
           KvlpStretchStatementTexts, KvlpStationStatementTexts, KvlpTestRunStatementTexts, KvlpStructureStatementTexts})
         AppendSqlTexts(texts, list());
     return texts;

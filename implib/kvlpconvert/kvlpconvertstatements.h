@@ -5,7 +5,6 @@
 
 VSqlTexts KvlpConvertStatementTexts();
 
-VSqlTexts KvlpConvertDriverStatementTexts();
 VSqlTexts KvlpAdminStatementTexts();
 VSqlTexts KvlpWayStatementTexts();
 VSqlTexts KvlpKmStatementTexts();

@@ -39,6 +39,10 @@ std::optional<std::wstring> KVLP_MainWayText(const VRowsetXmlReader& row) {
     return row.GetValue(L"NHAPR") + L" - " + row.GetValue(L"NPUT");
 }
 
+std::wstring KVLP_DirectionOfWay(const std::wstring& wayText) {
+    return wayText.substr(0, wayText.find(kWayCodeSeparator));
+}
+
 const wchar_t* const kKVLPWayIdQuery =
     L"SELECT w.ID FROM ADM_WAY w inner join ADM_DIRECTION d on d.ID = w.ADM_DIRECTION_ID where (d.CODE || ' - ' "
     L"|| w.CODE) = ?";
@@ -63,7 +67,7 @@ bool KVLP_FindOrCreateWay(VKVLPConvertContext& context, std::wstring& wayId, con
         return true;
     }
     const size_t separator = wayText.find(kWayCodeSeparator);
-    const std::wstring directionCode = wayText.substr(0, separator);
+    const std::wstring directionCode = KVLP_DirectionOfWay(wayText);
     const std::wstring wayCode = separator == std::wstring::npos ? std::wstring() : wayText.substr(separator + 3);
     // Codes the tables would refuse empty are none.
     if (separator == std::wstring::npos || IsMissingValue("ADM_DIRECTION", "CODE", directionCode) ||

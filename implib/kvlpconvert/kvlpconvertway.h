@@ -15,6 +15,10 @@ class VRowsetXmlReader;
 // attribute and the file, when the database would alter one of them.
 std::optional<std::wstring> KVLP_MainWayText(const VRowsetXmlReader& row);
 
+// The direction code of a way text: what stands before its first " - ", the
+// whole text when it holds none.
+std::wstring KVLP_DirectionOfWay(const std::wstring& wayText);
+
 // The statements of the way and its direction.
 extern const wchar_t* const kKVLPWayIdQuery;
 extern const wchar_t* const kKVLPDirectionIdQuery;

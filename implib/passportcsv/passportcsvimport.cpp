@@ -111,12 +111,11 @@ VPassportCsvLineHandler PassportCsvHandler(int kind) {
 const char* const kPassportCsvSectionsQuery =
     "select adm_direction.code, adm_way.code, adm_distantion.code, adm_way.id, \n"
     "tpl_dist_section.start_km, tpl_dist_section.start_m, tpl_dist_section.end_km, tpl_dist_section.end_m, \n"
-    "tpl_dist_section_period.start_date, tpl_dist_section_period.end_date, adm_road.code \n"
+    "tpl_dist_section_period.start_date, tpl_dist_section_period.end_date \n"
     "from adm_direction inner join adm_way on adm_direction.id = adm_way.adm_direction_id "
     "inner join tpl_dist_section_period on tpl_dist_section_period.adm_way_id = adm_way.id "
     "inner join tpl_dist_section on tpl_dist_section.tpl_dist_section_period_id = tpl_dist_section_period.id "
-    "inner join adm_distantion on tpl_dist_section.adm_distantion_id = adm_distantion.id "
-    "inner join adm_road on adm_road.id = adm_distantion.adm_road_id \n"
+    "inner join adm_distantion on tpl_dist_section.adm_distantion_id = adm_distantion.id \n"
     "where tpl_dist_section_period.start_date <= ? and tpl_dist_section_period.end_date >= ? "
     "order by adm_direction.code, adm_way.code, adm_distantion.code;";
 
@@ -149,7 +148,6 @@ void VPassportCsvImport::LoadSections() {
         section.ranges.push_back(range);
         section.periodStart = VTime::FromTm(rows.GetValue(r, 8).AsTm());
         section.periodEnd = VTime::FromTm(rows.GetValue(r, 9).AsTm());
-        section.roadCode = rows.GetValue(r, 10).AsString();
         section.database = m_database;
         section.transaction = m_transaction;
         AddSection(std::move(section));
@@ -170,34 +168,25 @@ void VPassportCsvImport::AddSection(VPchSection section) {
     if (target == &section) m_sections.push_back(std::move(section));
 }
 
-std::vector<std::wstring> VPassportCsvImport::RoadsOfFiles() const {
+std::vector<std::wstring> VPassportCsvImport::DirectionsOfFiles() const {
     std::set<std::wstring> directions;
     for (const VCsvTable& table : m_tables)
         for (const VCsvRow& row : table.rows)
             if (!row.empty() && IsDirectionLine(row.front()))
                 if (const std::wstring code = DirectionCode(row.front()); !code.empty()) directions.insert(code);
-    std::set<std::wstring> roads;
-    for (const VPchSection& section : m_sections)
-        if (directions.count(section.directionCode)) roads.insert(section.roadCode);
-    return {roads.begin(), roads.end()};
+    return {directions.begin(), directions.end()};
 }
 
-void VPassportCsvImport::LockRoads(const VDirectionHolder& holder, std::chrono::milliseconds patience) {
-    const VDirectionWaiting waiting = WaitingIn(m_progress);
-    std::vector<std::wstring> roads = RoadsOfFiles();
-    // A transaction begun anew may find other sections: their roads are
-    // taken too.
-    for (int round = 0; round < 3; ++round) {
-        bool renewed = false;
-        m_refusedRoads = LockDirectionsInTransaction(m_database, *m_transaction, roads, holder, patience, waiting, &renewed);
-        if (!renewed) break;
+void VPassportCsvImport::LockDirections(const VDirectionHolder& holder, std::chrono::milliseconds patience) {
+    bool renewed = false;
+    m_refusedDirections = LockDirectionsInTransaction(m_database, *m_transaction, DirectionsOfFiles(), holder, patience,
+                                                      WaitingIn(m_progress), &renewed);
+    // Begun anew, the transaction sees the sections another import stored.
+    if (renewed) {
         m_sections.clear();
         LoadSections();
-        std::vector<std::wstring> now = RoadsOfFiles();
-        if (now == roads) break;
-        roads = std::move(now);
     }
-    for (const auto& [road, refusal] : m_refusedRoads) VLogStream(1) << refusal.Sentence();
+    for (const auto& [direction, refusal] : m_refusedDirections) VLogStream(1) << refusal.Sentence();
 }
 
 void VPassportCsvImport::ReadFile(const std::wstring& path) {
@@ -282,16 +271,14 @@ VPchSection* VPassportCsvImport::FindSection() {
         LeaveOut(L"не указан номер пути: ни в строке, ни в строке направления выше");
         return nullptr;
     }
-    const VPchSectionKey key{m_directionCode, m_wayNumber, m_pchNumber};
-    for (VPchSection& section : m_sections) {
-        if (!key.Matches(section)) continue;
-        // Told once for its road, logged then.
-        if (const auto refused = m_refusedRoads.find(section.roadCode); refused != m_refusedRoads.end()) {
-            LeaveOut(L"дорога " + section.roadCode + L" не загружена", 4);
-            return nullptr;
-        }
-        return &section;
+    // Told once for its direction, logged then.
+    if (m_refusedDirections.count(m_directionCode)) {
+        LeaveOut(L"направление " + m_directionCode + L" не загружено", 4);
+        return nullptr;
     }
+    const VPchSectionKey key{m_directionCode, m_wayNumber, m_pchNumber};
+    for (VPchSection& section : m_sections)
+        if (key.Matches(section)) return &section;
     LeaveOut(MissingPchSectionText(m_directionCode, m_wayNumber, m_pchNumber));
     return nullptr;
 }
@@ -561,11 +548,12 @@ void ImportPassportCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VI
     const VDbTextChanges changes([](const std::wstring& given, const std::wstring& stored, const std::wstring& why) {
         VLogStream(2) << DbTextChangeText(given, stored, why);
     });
-    run.m_progress = MakeProgressWindow(1, L"Импорт паспортных данных КВЛП (CSV)", false);
+    // Cancellable while it waits for another import's directions.
+    run.m_progress = MakeProgressWindow(1, L"Импорт паспортных данных КВЛП (CSV)", true);
     ProgressSetMessage(run.m_progress, 0, L"Загрузка административной структуры");
     run.LoadSections();
     for (const std::wstring& path : paths) run.ReadFile(path);
-    run.LockRoads({L"импорт паспортных данных КВЛП (CSV)", held}, patience);
+    run.LockDirections({L"импорт паспортных данных КВЛП (CSV)", held}, patience);
     run.ProcessTables();
     run.Execute();
 }

@@ -62,12 +62,13 @@ public:
     // Reads one file; an unreadable file and a file without one of the
     // titles are logged and left out.
     void ReadFile(const std::wstring& path);
-    // The roads of the sections on the directions the files name, each once.
-    std::vector<std::wstring> RoadsOfFiles() const;
-    // Those roads locked in the transaction (LockDirectionsInTransaction), the
-    // sections read again where it began anew; the lines of a road refused
-    // are left out (FindSection), the road told once in the log.
-    void LockRoads(const VDirectionHolder& holder, std::chrono::milliseconds patience);
+    // The directions the files name («Направление: … (код)»), each once,
+    // whether the database has them or not.
+    std::vector<std::wstring> DirectionsOfFiles() const;
+    // Those directions locked in the transaction (LockDirectionsInTransaction),
+    // the sections read again where it began anew; the lines of a direction
+    // refused are left out (FindSection), the direction told once in the log.
+    void LockDirections(const VDirectionHolder& holder, std::chrono::milliseconds patience);
     // The files in kind order, each row through its header rules or its kind.
     void ProcessTables();
     // Header lines set the direction, way and PCH texts; the lines above
@@ -142,8 +143,8 @@ public:
     std::string m_today;
     std::vector<VPchSection> m_sections;
     std::vector<VCsvTable> m_tables;
-    // The roads LockRoads did not take, by their codes.
-    std::map<std::wstring, VDirectionRefusal> m_refusedRoads;
+    // The directions LockDirections did not take, by their codes.
+    std::map<std::wstring, VDirectionRefusal> m_refusedDirections;
     std::wstring m_directionCode;
     std::wstring m_wayNumber;
     std::wstring m_pchNumber;
@@ -190,9 +191,10 @@ private:
 };
 
 // The command "Импорт паспортных данных КВЛП (CSV)" for the chosen files,
-// under a progress window, in the given transaction, which holds the roads
-// the files load as `held` says (the window's: until the clerk saves or
-// cancels); another import that holds one is waited for `patience`. Throws
+// under a progress window, in the given transaction, which holds the
+// directions the files name as `held` says (the window's: until the clerk
+// saves or cancels); another import that holds one is waited for `patience`
+// or until the clerk cancels the wait in the progress window. Throws
 // nothing of its own; an exception while the files are read (a value beyond
 // what a column may take) ends the run before any statement and reaches the
 // caller.

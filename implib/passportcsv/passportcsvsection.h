@@ -18,8 +18,6 @@
 extern const char* const kPassportCsvKmLengthQuery;
 
 struct VPchSection {
-    // The road of the section's track distance.
-    std::wstring roadCode;
     std::wstring directionCode;
     std::wstring wayNumber;
     std::wstring pchNumber;

@@ -7,7 +7,7 @@ trelvik_layer_tests(implib DEPENDS PkgConfig::IMPLIB_TEST_LIBZIP DATABASE "Repor
   "Speeds.*" "TempSpeeds.*" "Switches.*" "Structures.*" "CheckSections.*" "Joints.*" "RailSections.*"
   "WayAttributes.*" "CurvePoints.*" "Repairs.*" "LevelNorms.*" "EKASUIComparator.*" "LineClasses.*" "WayCodes.*"
   "Curves.*" "RoadCodes.*" "Stations.*" "Parks.*" "AdmStructure.*" "EKASUIImportTool.*" "KvlpConvertLoaders.*"
-  "KvlpConvertWay.*" "KvlpConvertDelete.*" "KvlpConvertDriver.*" "KvlpConvertRoads.*" "KvlpConvertAdmin.*" "PassportCsvDatabase.*" "PassportCsvExport.*"
+  "KvlpConvertWay.*" "KvlpConvertDelete.*" "KvlpConvertDriver.*" "KvlpConvertDirections.*" "KvlpConvertAdmin.*" "PassportCsvDatabase.*" "PassportCsvExport.*"
   "InsertRowStatements.*" "KVLPImport*" "EkasuiCodesCsv.*" "EkasuiCodesCsvLookups.*"
   "WayIdentifierImports.*" "IdentityClash.*" "KmTriggerSwitch.*" "DirectionLocks.*" "DirectionLockRights.*" "EKASUIDriverRights.*")
 # The import tool, run on a package or a way-identifier file by its tests.

@@ -439,22 +439,12 @@ TEST_F(ImportCommands, TheKvlpTableConversionNeedsMainWaysAndReloadsOnlyAfterIts
 }
 
 // A conversion that wrote nothing (the speeds' file is missing) leaves no
-// work to save, and lets go of the road of its way at once: another import
-// of the road takes it.
-TEST_F(ImportCommands, AKvlpTableConversionThatWroteNothingHoldsNoRoad) {
+// work to save, and lets go of the direction of its way at once: another
+// import of the direction takes it.
+TEST_F(ImportCommands, AKvlpTableConversionThatWroteNothingHoldsNoDirection) {
     const std::string direction = "R" + std::to_string(serial_);
-    const std::string way = "(select id from ADM_WAY where adm_direction_id = (select id from ADM_DIRECTION where code "
-                            "= '" +
-                            direction + "'))";
-    Run("insert into ADM_DISTANTION (adm_road_id, code, name) values ((select id from ADM_ROAD where code = '17'), '" +
-        direction + "', 'ПЧ')");
     Run("insert into ADM_WAY (code, adm_direction_id) values ('1', (select id from ADM_DIRECTION where code = '" +
         direction + "'))");
-    Run("insert into TPL_DIST_SECTION_PERIOD (adm_way_id, start_date, end_date) values (" + way +
-        ", '2020-01-01', '9999-12-31')");
-    Run("insert into TPL_DIST_SECTION (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
-        "end_m) values ((select id from TPL_DIST_SECTION_PERIOD where adm_way_id = " +
-        way + "), (select id from ADM_DISTANTION where code = '" + direction + "'), 1, 0, 20, 0)");
     const std::string folder = package_.Path();
     WriteBytes(folder + "/kv_putgl.xml",
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xml xmlns:rs=\"urn:schemas-microsoft-com:rowset\" "
@@ -481,17 +471,13 @@ TEST_F(ImportCommands, AKvlpTableConversionThatWroteNothingHoldsNoRoad) {
         auto other = std::make_shared<VIBDatabase>();
         other->Open("localhost", path_.c_str(), DefaultAdminUser, DefaultAdminPassword, true);
         VPackageDirectionLock next(other, {L"импорт пакета ЕКАСУИ bpd_17_1.zip"}, std::chrono::seconds(1));
-        const std::optional<VDirectionRefusal> held = next.Take({L"17"});
+        const std::optional<VDirectionRefusal> held = next.Take({UTF8ToWString(direction)});
         EXPECT_FALSE(held.has_value()) << WStringToUTF8(held->Sentence());
         next.Release();
         other->Disconnect();
     }
     if (frame_->GetTransaction()->IsActive()) frame_->GetDatabase()->Rollback(*frame_->GetTransaction());
-    Run("delete from TPL_DIST_SECTION where adm_distantion_id = (select id from ADM_DISTANTION where code = '" +
-        direction + "')");
-    Run("delete from TPL_DIST_SECTION_PERIOD where adm_way_id = " + way);
     Run("delete from ADM_WAY where adm_direction_id = (select id from ADM_DIRECTION where code = '" + direction + "')");
-    Run("delete from ADM_DISTANTION where code = '" + direction + "'");
 }
 
 TEST_F(ImportCommands, TheKvlpAdministrativeLoadReloadsOnlyAfterItsDriver) {

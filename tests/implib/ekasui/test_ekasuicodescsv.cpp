@@ -286,7 +286,7 @@ TEST_F(EkasuiCodesCsv, AnIdentifierAnotherWayHoldsIsRefusedAndCounted) {
 
 // Two imports at once, the second's transaction begun before the first
 // ended: while the first is open the second waits and, past its patience,
-// changes nothing and says who holds the road; once the first saved, the
+// changes nothing and says who holds the direction; once the first saved, the
 // second, holding no change of its clerk's, begins anew and loads after it,
 // and with an unsaved edit changes nothing and tells the clerk to save or
 // cancel first. One identifier never reaches two ways.
@@ -301,11 +301,11 @@ TEST_F(EkasuiCodesCsv, ASecondImportAtTheSameTimeLoadsAfterTheFirstOrChangesNoth
         Table stored;
     } cases[] = {
         {"the first still open", false, false,
-         L"дорогу 17 дольше 2 с загружает импорт идентификаторов путей ЕКАСУИ (CSV) пользователя ",
+         L"направление 1001 дольше 2 с загружает импорт идентификаторов путей ЕКАСУИ (CSV) пользователя ",
          {{L"1", L"NEW"}}},
         {"the first saved", true, false, L"", {{L"2", L"NEW"}}},
         {"the first saved, the second with an edit", true, true,
-         L"другой импорт загрузил и сохранил дорогу 17 после того, как началась эта работа с базой; сохраните или "
+         L"другой импорт загрузил и сохранил направление 1001 после того, как началась эта работа с базой; сохраните или "
          L"отмените изменения и повторите импорт; таблица кодов путей не изменена",
          {{L"1", L"NEW"}}},
     };
@@ -423,6 +423,7 @@ TEST(EkasuiCodesCsvLookups, UnknownRoadAsksNoWay) {
     dbtest::CreateEmptyDatabase(path);
     std::shared_ptr<VIBDatabase> db = dbtest::AttachDatabase("", path);
     for (const char* sql : {"create table adm_road(id integer, code varchar(20))",
+                            "create table adm_direction(id integer, code varchar(20))",
                             "create table adm_ekasui_code(adm_way_id integer, adm_road_id integer, ekasui_id varchar(42))",
                             "create table srv_complete_fill(table_name varchar(63) unique, filled integer)",
                             "insert into adm_road values(1, '17')", "insert into adm_ekasui_code values(1, 1, 'OLD')"}) {
@@ -449,8 +450,12 @@ TEST(EkasuiCodesCsvLookups, FailedLookUpKeepsTheTable) {
         std::wstring query;
     } cases[] = {
         {"no road table", {}, L"select code from adm_road;"},
-        {"no way table",
+        {"no direction table",
          {"create table adm_road(id integer, code varchar(20))",
+          "create table srv_complete_fill(table_name varchar(63) unique, filled integer)"},
+         L"select code from adm_direction;"},
+        {"no way table",
+         {"create table adm_road(id integer, code varchar(20))", "create table adm_direction(id integer, code varchar(20))",
           "create table srv_complete_fill(table_name varchar(63) unique, filled integer)"},
          L"select id from adm_way where code = ? and adm_direction_id = (select id from adm_direction where code = ?);"},
     };

@@ -23,7 +23,10 @@
 #include "implib/common/directionlock.h"
 #include "implib/importfixture.h"
 #include "implib/kvlpconvertfixture.h"
+#include "implib/kvlpconvert/kvlpconvertcontext.h"
+#include "implib/kvlpconvert/kvlpconvertdriver.h"
 #include "implib/kvlpfixture.h"
+#include "implib/passportcsv/passportcsvimport.h"
 #include "implib/xmlfixture.h"
 
 namespace {
@@ -799,10 +802,10 @@ TEST_F(EKASUIImportTool, PassportCsvLinesAtOneKeyAreStoredOnceAndNeverCountedAsT
     }
 }
 
-// The KVL-P table conversion prints what it logged: a way whose road another
-// import holds is told as left out; the way on no road is converted and
-// committed.
-TEST_F(EKASUIImportTool, TheKvlpTableConversionTellsAWayOnAHeldRoadAndCommitsTheRest) {
+// The KVL-P table conversion prints what it logged: a way whose direction
+// another import holds is told as left out; the way of another direction is
+// converted and committed.
+TEST_F(EKASUIImportTool, TheKvlpTableConversionTellsAWayOfAHeldDirectionAndCommitsTheRest) {
     using namespace std::chrono_literals;
     // On the server, which the tool and the other import share.
     db_->Rollback(*ui_);
@@ -822,7 +825,7 @@ TEST_F(EKASUIImportTool, TheKvlpTableConversionTellsAWayOnAHeldRoadAndCommitsThe
     const auto other = OtherConnection();
     VIBTransaction held = other->StartTransaction();
     const auto taken =
-        LockDirectionsInTransaction(other, held, {L"17"}, {L"импорт пакета ЕКАСУИ bpd_17_1.zip", VDirectionsHeld::ToTheEnd}, 1s);
+        LockDirectionsInTransaction(other, held, {L"12345"}, {L"импорт пакета ЕКАСУИ bpd_17_1.zip", VDirectionsHeld::ToTheEnd}, 1s);
     ASSERT_TRUE(taken.empty()) << WStringToUTF8(taken.begin()->second.Sentence());
     db_->Commit(*ui_);
     const auto [output, status] =
@@ -832,13 +835,143 @@ TEST_F(EKASUIImportTool, TheKvlpTableConversionTellsAWayOnAHeldRoadAndCommitsThe
     other->Rollback(held);
     other->Disconnect();
     EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("Путь 12345 - 1 не загружен: дорогу 17 дольше 1 с загружает импорт пакета ЕКАСУИ "
+    EXPECT_NE(output.find("Путь 12345 - 1 не загружен: направление 12345 дольше 1 с загружает импорт пакета ЕКАСУИ "
                           "bpd_17_1.zip пользователя "),
               std::string::npos)
         << output;
     EXPECT_EQ(Rows(L"select d.code from APR_SPEED s join APR_SPEED_PERIOD p on p.id = s.apr_speed_period_id join "
                    L"ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = w.adm_direction_id"),
               (Table{{L"12346"}}));
+}
+
+// Two passport CSV imports of one way, one by the window and one by the tool,
+// each naming the way under a PCH of another road: the clerk has given the
+// way's section to ПЧ-8 of road 58 in the window, unsaved, and imports a
+// file of ПЧ-8; the tool imports a file of ПЧ-7 of road 17, as the saved
+// section reads. The tool waits for the direction the window holds, loads
+// nothing and names the window's import; once the clerk cancelled, it loads,
+// and the way has one current period.
+TEST_F(EKASUIImportTool, TwoPassportCsvImportsOfOneDirectionUnderTwoRoadsKeepApart) {
+    // On the server, which the tool and the window share.
+    db_->Rollback(*ui_);
+    db_ = dbtest::NewPassportDatabase("localhost", folder_->File("server.fdb"));
+    *ui_ = db_->StartTransaction();
+    AddSectionOfPch7();
+    Exec(L"insert into ADM_ROAD(code, name) values('58', 'Южно-Уральская')");
+    Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = '58'), "
+         L"'8', 'ПЧ-8')");
+    db_->Commit(*ui_);
+    *ui_ = db_->StartTransaction();
+    db_->ExecuteImmediate(*ui_, L"update TPL_DIST_SECTION set adm_distantion_id = (select id from ADM_DISTANTION "
+                                L"where code = '8')");
+    const auto speeds = [&](const std::string& name, const std::string& pch, const std::string& km) {
+        return package_.Write(name, "Установленные по приказу начальника дороги скорости движения\nПЧ-" + pch +
+                                        "\nНаправление: Москва - Петушки (12345);Путь 1\nx;1;" + km + ";200;" + km +
+                                        ";900;60;60;120;90;80;x\n");
+    };
+    const std::string window = speeds("окно.csv", "8", "101"), tool = speeds("программа.csv", "7", "105");
+    ImportPassportCSV(db_, ui_, {UTF8ToWString(window)}, VDirectionsHeld::UntilSaved);
+    ASSERT_EQ(implibtest::TextRows(*db_, *ui_, L"select start_km from APR_SPEED"), (Table{{L"101"}}));
+    const std::string command = std::string("'") + TRELVIK_EKASUI_IMPORT + "' --passport-csv --wait 2 '" +
+                                db_->GetServer() + ":" + db_->GetDatabasePath() + "' '" + tool + "' 2>&1";
+    {
+        const auto [output, status] = RunCommand(command);
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("Направление 12345 не загружено: его дольше 2 с держит импорт паспортных данных КВЛП "
+                              "(CSV) пользователя "),
+                  std::string::npos)
+            << output;
+        EXPECT_NE(output.find(", загруженный в окне программы и не сохранённый; повторите импорт, когда тот "
+                              "сохранят или отменят."),
+                  std::string::npos)
+            << output;
+    }
+    db_->Rollback(*ui_);
+    EXPECT_EQ(Value(L"select count(*) from APR_SPEED"), L"0") << "the tool loaded nothing while the window held it";
+    {
+        const auto [output, status] = RunCommand(command);
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_EQ(output.find("не загружено"), std::string::npos) << output;
+    }
+    EXPECT_EQ(Rows(L"select start_km from APR_SPEED"), (Table{{L"105"}}));
+    EXPECT_EQ(Value(L"select count(*) from APR_SPEED_PERIOD"), L"1") << "one current period";
+    *ui_ = db_->StartTransaction();
+}
+
+// The KVL-P table conversion by the tool of a way whose direction is not yet
+// in the database, while the window holds that direction unsaved (a passport
+// CSV file that names it, or the window's own conversion of the way): the
+// tool waits, then tells the way left out in Russian, never in the server's
+// words, and makes no direction; once the clerk cancelled, it loads the way.
+TEST_F(EKASUIImportTool, TheKvlpTableConversionOfANewDirectionWaitsForTheWindowsImportOfIt) {
+    std::filesystem::create_directories(package_.File("kvlp"));
+    package_.Write("kvlp/kv_putgl.xml", implibtest::RowsetXml({{{"PUTGL_ID", "1"},
+                                                                {"NHAPR", "24810"},
+                                                                {"NPUT", "1"},
+                                                                {"NAME", "Москва - Тверь"},
+                                                                {"H_PUT_TYPE", "Главный"}}}));
+    package_.Write("kvlp/kv_vus.xml", implibtest::RowsetXml({{{"PUTGL_ID", "1"},
+                                                              {"KMN", "101"},
+                                                              {"MN", "0"},
+                                                              {"KMK", "102"},
+                                                              {"MK", "0"},
+                                                              {"VPASS", "80"}}}));
+    const std::string csv = package_.Write(
+        "скорости.csv", "Установленные по приказу начальника дороги скорости движения\nПЧ-7\nНаправление: Москва - "
+                        "Тверь (24810);Путь 1\nx;1;101;200;101;900;60;60;120;90;80;x\n");
+    const struct {
+        const char* name;
+        const char* file;
+        std::function<void()> hold;
+        std::string holder;
+    } cases[] = {
+        {"a passport CSV file", "csv", [&] { ImportPassportCSV(db_, ui_, {UTF8ToWString(csv)}, VDirectionsHeld::UntilSaved); },
+         "импорт паспортных данных КВЛП (CSV)"},
+        {"the window's conversion", "conversion",
+         [&] {
+             VKVLPConvertContext context(db_, ui_, UTF8ToWString(package_.File("kvlp")));
+             ASSERT_TRUE(context.ReadMainWays());
+             context.m_chosenWay = kKVLPAllWays;
+             context.m_kinds.fill(false);
+             context.m_kinds[3] = true;
+             KVLP_ConvertTables(context);
+             ASSERT_EQ(implibtest::TextRows(*db_, *ui_, L"select count(*) from ADM_DIRECTION where code = '24810'"),
+                       (Table{{L"1"}}));
+         },
+         "импорт таблиц КВЛ-П в ЗЕМТ-7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A database of the case's own, with no direction.
+        db_->Rollback(*ui_);
+        db_ = dbtest::NewPassportDatabase("localhost", folder_->File(std::string(c.file) + ".fdb"));
+        *ui_ = db_->StartTransaction();
+        const std::string command = std::string("'") + TRELVIK_EKASUI_IMPORT + "' --kvlp-tables --wait 1 '" +
+                                    db_->GetServer() + ":" + db_->GetDatabasePath() + "' '" + package_.File("kvlp") +
+                                    "' 2>&1";
+        c.hold();
+        {
+            const auto [output, status] = RunCommand(command);
+            EXPECT_EQ(status, 0) << output;
+            EXPECT_NE(output.find("Путь 24810 - 1 не загружен: направление 24810 дольше 1 с держит " + c.holder +
+                                  " пользователя "),
+                      std::string::npos)
+                << output;
+            for (const char* english : {"violation", "deadlock", "conflict", "update"})
+                EXPECT_EQ(output.find(english), std::string::npos) << output;
+        }
+        db_->Rollback(*ui_);
+        *ui_ = db_->StartTransaction();
+        EXPECT_EQ(Value(L"select count(*) from ADM_DIRECTION"), L"0") << "no direction made by the waiting tool";
+        db_->Commit(*ui_);
+        {
+            const auto [output, status] = RunCommand(command);
+            EXPECT_EQ(status, 0) << output;
+            EXPECT_EQ(output.find("не загружен"), std::string::npos) << output;
+        }
+        *ui_ = db_->StartTransaction();
+        EXPECT_EQ(Value(L"select count(*) from APR_SPEED"), L"1");
+    }
 }
 
 TEST_F(EKASUIImportTool, ImportsAZipPackageThroughTheUnpacking) {

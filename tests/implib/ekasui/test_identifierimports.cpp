@@ -88,7 +88,7 @@ TEST_F(WayIdentifierImports, AnOpenIdentifiersImportLeavesEveryRoadToOtherClerks
 
 // The first import gives A-1 to way 1 on the second clerk's connection; the
 // second, whose transaction began before, meets it. A CSV meets another CSV
-// open on the roads both load: it waits and, past its patience, changes
+// open on the directions both load: it waits and, past its patience, changes
 // nothing and names the holder; one saved since it began: its transaction,
 // holding no change, begins anew and loads after the first. A package's
 // WAY.xml meets an open CSV at the identifiers' lock, and a CSV meets a
@@ -98,8 +98,8 @@ TEST_F(WayIdentifierImports, AnOpenIdentifiersImportLeavesEveryRoadToOtherClerks
 TEST_F(WayIdentifierImports, ASecondIdentifierImportAtTheSameTimeLoadsAfterTheFirstOrSaysWhyNot) {
     enum class First { CsvOpen, CsvSaved, PackageSaved };
     enum class Second { Csv, Package };
-    const std::wstring heldRoad =
-        L"дорогу 17 дольше 2 с загружает импорт идентификаторов путей ЕКАСУИ (CSV) пользователя ";
+    const std::wstring heldDirection =
+        L"направление 1001 дольше 2 с загружает импорт идентификаторов путей ЕКАСУИ (CSV) пользователя ";
     const Table firstOnly = {{L"1", L"A-1"}};
     const Table secondAfter = {{L"2", L"A-1"}, {L"2", L"B-2"}};
     const struct {
@@ -110,7 +110,7 @@ TEST_F(WayIdentifierImports, ASecondIdentifierImportAtTheSameTimeLoadsAfterTheFi
         std::wstring told;
         Table saved;
     } cases[] = {
-        {"a CSV open, then a CSV", false, First::CsvOpen, Second::Csv, heldRoad, firstOnly},
+        {"a CSV open, then a CSV", false, First::CsvOpen, Second::Csv, heldDirection, firstOnly},
         {"a CSV open, then a package", false, First::CsvOpen, Second::Package, kHeldNow, firstOnly},
         {"a CSV open, then a package, the lock row there", true, First::CsvOpen, Second::Package, kHeldNow,
          firstOnly},
@@ -181,7 +181,7 @@ TEST_F(WayIdentifierImports, ASecondIdentifierImportAtTheSameTimeLoadsAfterTheFi
 }
 
 // The import tool, a program of its own on the server, meets a clerk's
-// identifiers import left open in the program: it waits for the road, then
+// identifiers import left open in the program: it waits for the direction, then
 // loads nothing of its package and the results box names the open import;
 // the clerk then saves.
 TEST_F(WayIdentifierImports, TheImportToolMeetsAnOpenImportInTheWindow) {
@@ -204,7 +204,7 @@ TEST_F(WayIdentifierImports, TheImportToolMeetsAnOpenImportInTheWindow) {
     std::array<char, 4096> buffer;
     while (size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), read);
     EXPECT_EQ(pclose(pipe), 0) << output;
-    EXPECT_NE(output.find(" • Дорога 17 не загружена: её дольше 2 с держит импорт идентификаторов путей ЕКАСУИ (CSV) "
+    EXPECT_NE(output.find(" • Направление 1001 не загружено: его дольше 2 с держит импорт идентификаторов путей ЕКАСУИ (CSV) "
                           "пользователя "),
               std::string::npos)
         << output;
@@ -243,9 +243,8 @@ TEST_F(WayIdentifierImports, ALockRowNotWrittenIsToldForWhatItIs) {
         Exec(L"delete from SRV_COMPLETE_FILL");
         Exec(L"insert into SRV_COMPLETE_FILL(id, table_name, filled) values(1, 'ADM_ROAD', 1)");
         Exec(L"insert into SRV_COMPLETE_FILL(id, table_name, filled) values(2, 'ADM_WAY', 1)");
-        // The roads' lock rows there, each with its ID given.
-        Exec(L"insert into SRV_COMPLETE_FILL(id, table_name, filled) values(3, 'TPL_NST_KM 17', 0)");
-        Exec(L"insert into SRV_COMPLETE_FILL(id, table_name, filled) values(4, 'TPL_NST_KM 18', 0)");
+        // The direction's lock row there, with its ID given.
+        Exec(L"insert into SRV_COMPLETE_FILL(id, table_name, filled) values(3, 'ADM_DIRECTION 1001', 0)");
         std::shared_ptr<VIBDatabase> clerk = db_;
         if (c.reader) {
             clerk = std::make_shared<VIBDatabase>("localhost", path_.c_str(), WStringToUTF8(user).c_str(), "reader");

@@ -229,30 +229,24 @@ using namespace std::chrono_literals;
 
 // The conversion beside another clerk's import, each on a database of its
 // own test with a second connection.
-class KvlpConvertRoads : public ImportTest {};
+class KvlpConvertDirections : public ImportTest {};
 
-// The conversion holds the roads of its ways (those of their distance
-// sections) in the window's transaction, as every import holds its roads: a
-// way on a road another import holds is left out and told, a way on a free
-// road and one on no road are converted; and until the clerk saves, another
-// import of a converted way's road waits for the window.
-TEST_F(KvlpConvertRoads, AWayOnAHeldRoadIsLeftOutAndAConvertedRoadIsHeldUntilSaved) {
-    for (const wchar_t* road : {L"17", L"18"}) {
-        const std::wstring direction = road == std::wstring(L"17") ? L"1001" : L"1002";
-        Exec(L"insert into ADM_ROAD(code, name) values('" + std::wstring(road) + L"', 'Дорога " + road + L"')");
-        const std::wstring way = AddWay(direction, L"1");
-        Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = '" +
-             std::wstring(road) + L"'), '" + road + L"', 'ПЧ-" + road + L"')");
-        Exec(L"insert into TPL_DIST_SECTION_PERIOD(adm_way_id, start_date, end_date) values(" + way +
-             L", '2020-01-01', '9999-12-31')");
-        Exec(L"insert into TPL_DIST_SECTION(tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
-             L"end_m) values((select id from TPL_DIST_SECTION_PERIOD where adm_way_id = " +
-             way + L"), (select id from ADM_DISTANTION where code = '" + road + L"'), 1, 0, 20, 0)");
-    }
-    AddWay(L"1003", L"1");
+// The conversion holds the directions of its ways in the window's
+// transaction, as every import holds the directions it writes: a way of a
+// direction another import holds is left out and told, a way of a free
+// direction and one of a direction not yet in the database are converted;
+// and until the clerk saves, another import of a converted direction, the
+// new one too, waits for the window.
+TEST_F(KvlpConvertDirections, AWayOfAHeldDirectionIsLeftOutAndAConvertedOneIsHeldUntilSaved) {
+    AddWay(L"1001", L"1");
+    AddWay(L"1002", L"1");
     std::vector<PackageRow> ways, speeds;
     for (const std::string direction : {"1001", "1002", "1003"}) {
-        ways.push_back({{"PUTGL_ID", direction}, {"NHAPR", direction}, {"NPUT", "1"}, {"H_PUT_TYPE", "Главный"}});
+        ways.push_back({{"PUTGL_ID", direction},
+                        {"NHAPR", direction},
+                        {"NPUT", "1"},
+                        {"NAME", "Направление " + direction},
+                        {"H_PUT_TYPE", "Главный"}});
         speeds.push_back({{"PUTGL_ID", direction}, {"KMN", "1"}, {"MN", "0"}, {"KMK", "2"}, {"MK", "0"}, {"VPASS", "80"}});
     }
     package_.Write("kv_putgl.xml", RowsetXml(ways));
@@ -263,8 +257,8 @@ TEST_F(KvlpConvertRoads, AWayOnAHeldRoadIsLeftOutAndAConvertedRoadIsHeldUntilSav
 
     const auto other = OtherConnection();
     VIBTransaction otherUi = other->StartTransaction();
-    const auto taken = LockDirectionsInTransaction(other, otherUi, {L"17"},
-                                              {L"импорт паспортных данных КВЛП (CSV)", VDirectionsHeld::UntilSaved}, 1s);
+    const auto taken = LockDirectionsInTransaction(
+        other, otherUi, {L"1001"}, {L"импорт паспортных данных КВЛП (CSV)", VDirectionsHeld::UntilSaved}, 1s);
     ASSERT_TRUE(taken.empty()) << WStringToUTF8(taken.begin()->second.Sentence());
 
     VKVLPConvertContext context(db_, ui_, package_.WFolder());
@@ -281,36 +275,36 @@ TEST_F(KvlpConvertRoads, AWayOnAHeldRoadIsLeftOutAndAConvertedRoadIsHeldUntilSav
     EXPECT_EQ(TextRows(*db_, *ui_, converted), (std::vector<std::vector<std::wstring>>{{L"1002"}, {L"1003"}}));
     const std::vector<std::wstring> told = log.Lines(1);
     ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
-    EXPECT_EQ(told[0].rfind(L"Путь 1001 - 1 не загружен: дорогу 17 дольше 1 с держит импорт паспортных данных КВЛП "
-                            L"(CSV) пользователя ",
+    EXPECT_EQ(told[0].rfind(L"Путь 1001 - 1 не загружен: направление 1001 дольше 1 с держит импорт паспортных данных "
+                            L"КВЛП (CSV) пользователя ",
                             0),
               0u)
         << WStringToUTF8(told[0]);
     other->Rollback(otherUi);
 
-    {
+    for (const wchar_t* direction : {L"1002", L"1003"}) {
         VPackageDirectionLock next(other, {L"импорт пакета ЕКАСУИ bpd_18_1.zip"}, 1s);
-        const std::optional<VDirectionRefusal> held = next.Take({L"18"});
-        ASSERT_TRUE(held.has_value()) << "the unsaved conversion holds road 18";
+        const std::optional<VDirectionRefusal> held = next.Take({direction});
+        ASSERT_TRUE(held.has_value()) << "the unsaved conversion holds direction " << WStringToUTF8(direction);
         EXPECT_NE(held->Sentence().find(L"импорт таблиц КВЛ-П в ЗЕМТ-7"), std::wstring::npos)
             << WStringToUTF8(held->Sentence());
     }
     db_->Commit(*ui_);
     {
         VPackageDirectionLock next(other, {L"импорт пакета ЕКАСУИ bpd_18_1.zip"}, 1s);
-        const std::optional<VDirectionRefusal> held = next.Take({L"18"});
+        const std::optional<VDirectionRefusal> held = next.Take({L"1002", L"1003"});
         EXPECT_FALSE(held.has_value()) << WStringToUTF8(held->Sentence());
     }
     EXPECT_EQ(Rows(converted), (std::vector<std::vector<std::wstring>>{{L"1002"}, {L"1003"}})) << "saved";
     other->Disconnect();
 }
 
-// A window whose transaction began before another import of a way's road
-// ended (it loaded the way's sections and its current period) sees that
-// import's work, though its own snapshot shows the way on no road: without
+// A window whose transaction began before another import of a way's
+// direction ended (it loaded the way's sections and its current period) sees
+// that import's work, though its own snapshot shows none of it: without
 // changes it is begun anew and the speeds go into that import's period; with
 // the clerk's unsaved edit the way is left out and the clerk told to save.
-TEST_F(KvlpConvertRoads, AWindowOlderThanAnotherImportOfTheRoadUsesItsPeriodOrIsToldToSave) {
+TEST_F(KvlpConvertDirections, AWindowOlderThanAnotherImportOfTheDirectionUsesItsPeriodOrIsToldToSave) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Дорога 17')");
     Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = '17'), "
          L"'17', 'ПЧ-17')");
@@ -333,12 +327,12 @@ TEST_F(KvlpConvertRoads, AWindowOlderThanAnotherImportOfTheRoadUsesItsPeriodOrIs
                   (std::vector<std::vector<std::wstring>>{{edited ? L"1" : L"0"}}));
         if (edited) db_->ExecuteImmediate(*ui_, L"insert into ADM_ROAD(code, name) values('99', 'Правка')");
 
-        // The other import of road 17, ended.
+        // The other import of the direction, ended.
         const std::wstring way = L"(select w.id from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id "
                                  L"where d.code = '" +
                                  direction + L"')";
         VIBTransaction import = other->StartTransaction();
-        const auto taken = LockDirectionsInTransaction(other, import, {L"17"},
+        const auto taken = LockDirectionsInTransaction(other, import, {direction},
                                                   {L"импорт пакета ЕКАСУИ bpd_17_1.zip", VDirectionsHeld::ToTheEnd}, 1s);
         ASSERT_TRUE(taken.empty()) << WStringToUTF8(taken.begin()->second.Sentence());
         other->ExecuteImmediate(import, L"insert into TPL_DIST_SECTION_PERIOD(adm_way_id, start_date, end_date) "
@@ -365,7 +359,7 @@ TEST_F(KvlpConvertRoads, AWindowOlderThanAnotherImportOfTheRoadUsesItsPeriodOrIs
         if (edited) {
             ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
             EXPECT_EQ(told[0],
-                      L"Путь 1002 - 1 не загружен: другой импорт загрузил и сохранил дорогу 17 после того, как "
+                      L"Путь 1002 - 1 не загружен: другой импорт загрузил и сохранил направление 1002 после того, как "
                       L"началась эта работа с базой; сохраните или отмените изменения и повторите импорт.");
         } else {
             EXPECT_TRUE(told.empty()) << testing::PrintToString(told);

@@ -296,9 +296,8 @@ TEST_F(PassportCsvDatabase, WithoutATransactionEveryStepFailsAloud) {
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.front(), L"Ошибка БД: select adm_direction.code, adm_way.code, adm_distantion.code, adm_way.id, ");
     EXPECT_EQ(std::count(errors.begin(), errors.end(), L"Нет активной транзакции."), 1);
-    EXPECT_EQ(errors.back(), UTF8ToWString(folder_.File("km.csv")) +
-                                 L", строка 4: Отсутствует участок ПЧ-7 на направлении 12345 путь 1 (x; 1; 105; 1100; "
-                                 L"x; )");
+    EXPECT_EQ(errors.back(), L"Направление 12345 не загружено: не удалось закрыть его для других импортов: запрос к БД "
+                             L"не выполнен (подробности в журнале).");
 }
 
 // A set written with Й and Ё decomposed (a letter and its combining mark)
