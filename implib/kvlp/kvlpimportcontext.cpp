@@ -39,34 +39,31 @@ const wchar_t* const kPackageTables[] = {L"UP",     L"WAY", L"KM",  L"PODR", L"P
 
 std::wstring FirstPart(const wchar_t* table) { return std::wstring(table) + L".00.xml"; }
 
-// The WAY table's pairs, every part; rows without both codes are left out.
-std::vector<std::pair<std::wstring, std::wstring>> ReadPackageWays(const std::wstring& folder) {
+// What the context reads of the package before the import: the WAY table's
+// pairs (rows without both codes left out) and the direction codes the rows
+// of every table name, every part.
+struct VPackageWays {
     std::set<std::pair<std::wstring, std::wstring>, VWayPairLess> pairs;
-    if (PackageFileExists(folder, L"Way.00.xml")) {
-        VKVLPPackageReader reader(folder, L"way");
-        if (reader.IsLoaded()) {
-            do {
-                std::wstring direction = reader.GetField(L"up_nom"), way = reader.GetField(L"nom");
-                if (!direction.empty() && !way.empty()) pairs.emplace(std::move(direction), std::move(way));
-            } while (reader.Next());
-        }
-    }
-    return {pairs.begin(), pairs.end()};
-}
-
-// The direction codes of the UP table, every part, each once.
-std::set<std::wstring> ReadPackageDirections(const std::wstring& folder) {
     std::set<std::wstring> directions;
-    if (PackageFileExists(folder, FirstPart(L"UP"))) {
-        VKVLPPackageReader reader(folder, L"up");
-        if (reader.IsLoaded()) {
-            do {
-                std::wstring direction = reader.GetField(L"up_nom");
-                if (!direction.empty()) directions.insert(std::move(direction));
-            } while (reader.Next());
-        }
+};
+
+VPackageWays ReadPackageWays(const std::wstring& folder) {
+    VPackageWays read;
+    for (const wchar_t* table : kPackageTables) {
+        if (!PackageFileExists(folder, FirstPart(table))) continue;
+        VKVLPPackageReader reader(folder, table);
+        if (!reader.IsLoaded()) continue;
+        const bool ways = std::wstring(table) == L"WAY";
+        do {
+            std::wstring direction = reader.GetField(L"up_nom");
+            if (direction.empty()) continue;
+            if (ways)
+                if (std::wstring way = reader.GetField(L"nom"); !way.empty())
+                    read.pairs.emplace(direction, std::move(way));
+            read.directions.insert(std::move(direction));
+        } while (reader.Next());
     }
-    return directions;
+    return read;
 }
 
 }  // namespace
@@ -76,10 +73,9 @@ VKVLPImportContext::VKVLPImportContext(std::shared_ptr<VIBDatabase> database,
                                        const std::wstring& packageFolder, const ErrorSink& onError)
     : VImportContext(std::move(database), std::move(uiTransaction), packageFolder, kKVLPDataKindCount,
                      std::chrono::milliseconds(100), onError) {
-    m_wayChoices = ReadPackageWays(m_packageFolder);
-    std::set<std::wstring> directions = ReadPackageDirections(m_packageFolder);
-    for (const auto& [direction, way] : m_wayChoices) directions.insert(direction);
-    m_directionCodes.assign(directions.begin(), directions.end());
+    VPackageWays read = ReadPackageWays(m_packageFolder);
+    m_wayChoices.assign(read.pairs.begin(), read.pairs.end());
+    m_directionCodes.assign(read.directions.begin(), read.directions.end());
 }
 
 bool IsKVLPPackageFolder(const std::wstring& folder) {

@@ -35,7 +35,8 @@ public:
 
     bool m_clearDirectionsAndWays = false;
     bool m_clearData = false;
-    // The direction codes of the package's UP and WAY tables, sorted, each
-    // once: the directions the import holds, whose ways it writes.
+    // The direction codes the rows of the package's tables name (up_nom),
+    // every part, sorted, each once: the directions the import holds, whose
+    // ways it writes.
     std::vector<std::wstring> m_directionCodes;
 };

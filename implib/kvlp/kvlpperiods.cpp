@@ -121,11 +121,10 @@ bool KVLP_GetWayPeriod(VKVLPImportContext& context, std::int32_t& periodId, cons
         periodId = cached->second;
         return true;
     }
-    // A direction the package's UP and WAY tables do not name is not held:
-    // its rows are not loaded, and the results tell it once.
+    // A direction the import does not hold (not read from the package
+    // before the import): its rows are not loaded, and the results tell it once.
     if (!context.HoldsDirection(directionCode)) {
-        const std::wstring text =
-            L"строки направления " + directionCode + L" не загружены: его нет в таблицах UP и WAY пакета";
+        const std::wstring text = L"строки направления " + directionCode + L" не загружены: импорт его не держит";
         reporter.Report('E', -6, text, L"", L"", "", L"");
         TellOnce(context, text);
         cache.emplace(wayKey, -1);

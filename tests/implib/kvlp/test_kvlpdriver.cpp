@@ -741,7 +741,6 @@ TEST_F(KVLPImportDriver, AnotherImportOfTheRoadGoesOnWhileTheResultsBoxIsOpen) {
 // none is chosen, and the results box names the way and the table and says
 // what the clerk can do.
 TEST_F(KVLPImportDriver, AWayWithTwoCurrentPeriodsIsNamedInTheBox) {
-    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
     WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}}});
     auto context = Choose({2});
     const std::int32_t way = AddKvlpWay(*context, L"1001", L"1");
@@ -866,7 +865,6 @@ TEST_F(KVLPImportDriver, AnEKASUIImportOfTheSameWaysAtOnceLeavesOnePackagesKilom
 // package, run from the same window, loads nothing of it and leaves the clerk's
 // unsaved work unsaved, his to save or cancel as its box says.
 TEST_F(KVLPImportDriver, ARefusedDirectionLeavesTheWindowsUnsavedWorkUnsaved) {
-    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
     WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}}});
     db_->Commit(*ui_);
     *ui_ = db_->StartTransaction();
@@ -935,27 +933,32 @@ TEST_F(KVLPImportDriver, AnUnsavedEditOfTheRoadsRowLeavesTheKilometresLoaded) {
     }
 }
 
-// A table's rows of a direction the UP and WAY tables do not name, though
-// the database has its way: the import does not hold the direction, so they
-// are not loaded, and the box says so once; the named direction loads.
-TEST_F(KVLPImportDriver, RowsOfADirectionTheUpAndWayTablesDoNotNameAreNotLoadedAndTold) {
-    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
-    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+// A package holds every direction its tables' rows name, those of a table
+// without UP and WAY too: another import that holds one of them past the
+// patience keeps the whole package out, and the box names the direction.
+TEST_F(KVLPImportDriver, APackageHoldsEveryDirectionItsTablesName) {
     WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}},
-                      {{"up_nom", "2002"}, {"put_nom", "1"}, {"km", "6"}, {"begin_m", "0"}, {"end_m", "1000"}},
-                      {{"up_nom", "2002"}, {"put_nom", "1"}, {"km", "7"}, {"begin_m", "0"}, {"end_m", "1000"}}});
-    auto context = Choose({0, 1, 2});
+                      {{"up_nom", "2002"}, {"put_nom", "1"}, {"km", "6"}, {"begin_m", "0"}, {"end_m", "1000"}}});
+    auto context = Choose({2});
+    EXPECT_EQ(context->m_directionCodes, (std::vector<std::wstring>{L"1001", L"2002"}));
+    AddKvlpWay(*context, L"1001", L"1");
     AddKvlpWay(*context, L"2002", L"1");
+    const auto other = OtherConnection();
+    VPackageDirectionLock holder(other, {L"импорт пакета ЕКАСУИ bpd_58_other.zip"});
+    ASSERT_FALSE(holder.Take({L"2002"}).has_value());
+    context->m_heldPatience = std::chrono::seconds(2);
     Run(*context);
+    holder.Release();
+    other->Disconnect();
     const auto boxes = Timeless(prompt_.seen);
     ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
-    const std::string told = " • строки направления 2002 не загружены: его нет в таблицах UP и WAY пакета\n";
-    const size_t at = boxes[0].find(told);
-    EXPECT_NE(at, std::string::npos) << boxes[0];
-    EXPECT_EQ(boxes[0].find(told, at + 1), std::string::npos) << "told once: " << boxes[0];
-    EXPECT_EQ(Rows(L"select d.code, k.km from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = k.tpl_nst_km_period_id "
-                   L"join ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = w.adm_direction_id"),
-              (Table{{L"1001", L"5"}}));
+    EXPECT_EQ(
+        boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Направление 2002 не загружено: его дольше 2 "
+                       "с загружает импорт пакета ЕКАСУИ bpd_58_other.zip пользователя ",
+                       0),
+        0u)
+        << boxes[0];
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"0");
 }
 
 // A kind whose direction or way is not in the database (not loaded with
