@@ -34,12 +34,28 @@ inline constexpr char kAbsCoord[] = "select ABSCOORD from get_abscoord_fast(?, ?
 // Way id, absolute coordinate.
 inline constexpr char kRealCoord[] = "select KM, M from get_realcoord_fast(?, ?, CURRENT_DATE)";
 
+// The whole table's kilometres, for a clerk who asks for all.
 inline constexpr char kResetKmAbsStart[] = "update tpl_nst_km set abs_start=null";
 inline constexpr char kUpdateKmAbsStart[] =
     "update tpl_nst_km set abs_start=(select abscoord from tpl_nst_km_period left join "
     "get_abscoord_base(tpl_nst_km_period.adm_way_id, tpl_nst_km.km, tpl_nst_km.start_m, "
     "tpl_nst_km_period.start_date) on 1=1 where tpl_nst_km_period.id=tpl_nst_km.tpl_nst_km_period_id) where "
     "tpl_nst_km.abs_start is null";
+// The kilometres of the ways of one direction (its code), found through the
+// indexes of the ways and periods: another direction's rows are not touched.
+inline constexpr char kResetDirectionKmAbsStart[] =
+    "execute block (direction_code varchar(20) = ?) as declare period_id integer; begin "
+    "for select p.id from adm_direction d join adm_way w on w.adm_direction_id = d.id join tpl_nst_km_period p "
+    "on p.adm_way_id = w.id where d.code = :direction_code into :period_id do "
+    "update tpl_nst_km set abs_start = null where tpl_nst_km_period_id = :period_id and abs_start is not null; end";
+inline constexpr char kUpdateDirectionKmAbsStart[] =
+    "execute block (direction_code varchar(20) = ?) as declare period_id integer; declare way_id integer; "
+    "declare start_date date; begin "
+    "for select p.id, p.adm_way_id, p.start_date from adm_direction d join adm_way w on w.adm_direction_id = d.id "
+    "join tpl_nst_km_period p on p.adm_way_id = w.id where d.code = :direction_code "
+    "into :period_id, :way_id, :start_date do "
+    "update tpl_nst_km k set k.abs_start = (select abscoord from get_abscoord_base(:way_id, k.km, k.start_m, "
+    ":start_date)) where k.tpl_nst_km_period_id = :period_id and k.abs_start is null; end";
 
 // A transaction's number: a row while that transaction is open.
 inline constexpr char kTransactionIsOpen[] = "select 1 from mon$transactions where mon$transaction_id=?";

@@ -242,6 +242,35 @@ void UpdateKmAbsStart(std::shared_ptr<VIBDatabase> database, VIBTransaction& tra
     database->CommitRetaining(transaction);
 }
 
+namespace {
+
+// One statement for each direction code, then the caller's transaction
+// committed retaining.
+void RunForDirections(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction, const char* sql,
+                      const std::vector<std::wstring>& directionCodes) {
+    VIBSqlStatement statement(database, transaction, sql);
+    for (const std::wstring& code : directionCodes) {
+        try {
+            statement.SetText(0, code);
+            statement.Execute();
+        } catch (const VTooLongValue&) {
+        }
+    }
+    database->CommitRetaining(transaction);
+}
+
+}  // namespace
+
+void ResetKmAbsStart(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                     const std::vector<std::wstring>& directionCodes) {
+    RunForDirections(database, transaction, dbsql::kResetDirectionKmAbsStart, directionCodes);
+}
+
+void UpdateKmAbsStart(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                      const std::vector<std::wstring>& directionCodes) {
+    RunForDirections(database, transaction, dbsql::kUpdateDirectionKmAbsStart, directionCodes);
+}
+
 std::wstring GetConstraintErrorText(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                                     const std::wstring& text) {
     static const std::wstring allowed = L"1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ_";

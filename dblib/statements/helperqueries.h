@@ -46,6 +46,13 @@ VWayCoord GetRealCoord(std::shared_ptr<VIBDatabase> database, VIBTransaction& tr
 // filled where missing. Both commit retaining the caller's transaction.
 void ResetKmAbsStart(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction);
 void UpdateKmAbsStart(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction);
+// The same for the kilometres of the ways of these directions (their codes)
+// only, each bound: an edit of another direction's kilometre holds nothing
+// up. A code the column cannot hold names no direction and is passed over.
+void ResetKmAbsStart(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                     const std::vector<std::wstring>& directionCodes);
+void UpdateKmAbsStart(std::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                      const std::vector<std::wstring>& directionCodes);
 
 // The database's own text for a constraint name from SRV_ERROR_TYPES; empty
 // when the text is not a bare name (digits, A-Z, "_") or no text is recorded.

@@ -20,6 +20,8 @@ VSqlTexts DbStatementTexts() {
         {"way coordinate", dbsql::kRealCoord},
         {"kilometre starts, cleared", dbsql::kResetKmAbsStart},
         {"kilometre starts, filled", dbsql::kUpdateKmAbsStart},
+        {"kilometre starts of a direction, cleared", dbsql::kResetDirectionKmAbsStart},
+        {"kilometre starts of a direction, filled", dbsql::kUpdateDirectionKmAbsStart},
         {"constraint error text", dbsql::kConstraintErrorText},
         {"transaction is open", dbsql::kTransactionIsOpen},
         {"recompute index statistics", dbsql::kRecomputeIndexStatistics},

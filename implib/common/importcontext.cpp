@@ -58,6 +58,10 @@ std::wstring ImportModeText(const VImportContext& context) {
     }
 }
 
+bool VImportContext::HoldsDirection(const std::wstring& directionCode) const {
+    return !m_heldDirections || m_heldDirections->count(directionCode) != 0;
+}
+
 bool VImportContext::HasChosenDataKind() const {
     return std::find(m_dataKinds.begin(), m_dataKinds.end(), true) != m_dataKinds.end();
 }

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +73,11 @@ public:
     std::map<std::wstring, std::wstring> m_directionNames;
     VDirectionKinds m_directionKinds;
     VDirectionWayList m_directionWays;
+    // The directions the driver holds (their codes), set once it took them
+    // and before any kind runs: the rows of another direction are not
+    // loaded. Unset where workers run without a driver: every direction.
+    std::optional<std::set<std::wstring>> m_heldDirections;
+    bool HoldsDirection(const std::wstring& directionCode) const;
     // The driver's longest waits: between two polls of a running worker, and
     // between two checks whether a started worker runs. The worker's start
     // and its end cut them short.

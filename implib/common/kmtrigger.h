@@ -1,11 +1,12 @@
 #pragma once
 // The trigger of the non-standard kilometres (TRG_AFTERINS_NON_STD_KM): a
 // new kilometre clears the cached absolute starts of its way. A full load of
-// kilometres clears and recomputes every start around itself, so the trigger
-// passes its rows: the load marks its own transaction, and only that
-// transaction. The trigger stays on for everyone else (another clerk's
-// insert at the same moment clears its way's starts), and a mark ends with
-// its transaction, committed, rolled back or left by a killed client.
+// kilometres clears and recomputes the starts of the kilometres of the
+// directions it holds around itself, so the trigger passes its rows: the
+// load marks its own transaction, and only that transaction. The trigger
+// stays on for everyone else (another clerk's insert at the same moment
+// clears its way's starts), and a mark ends with its transaction, committed,
+// rolled back or left by a killed client.
 #include <chrono>
 #include <cstdint>
 #include <memory>

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <functional>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/heldretry.h"
 #include "implib/common/identityclash.h"
+#include "implib/common/keyclash.h"
 #include "implib/common/importprompt.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/logcapture.h"
@@ -115,6 +117,26 @@ private:
             reporter_->Report('W', -26, text, L"", L"", "", L"");
         }
 
+        // WAY.xml is read first, its refusals told in their place below: its
+        // directions are the ones the import holds.
+        const std::wstring wayPath = FindPackageFile(c_.m_packageFolder, L"WAY.xml");
+        bool wayLoaded = false;
+        std::wstring wayCapture;
+        std::set<std::wstring> wayDirections;
+        if (!wayPath.empty()) {
+            const VLogCapture capture;
+            VEKASUIXmlReader way(wayPath, L"WAY_result", L"way", VEKASUIXmlReader::Attributes);
+            wayLoaded = way.IsLoaded();
+            if (wayLoaded) {
+                do {
+                    ++wayRows_;
+                    const std::wstring direction = way.GetValue(L"UP_NOM", L"");
+                    if (!IsBlankText(direction)) wayDirections.insert(direction);
+                } while (way.Next());
+            }
+            wayCapture = StringToWString(capture.GetText());
+        }
+
         const std::wstring upPath = FindPackageFile(c_.m_packageFolder, L"UP.xml");
         if (upPath.empty()) return EndWithError(-2, L"Файл UP.xml не существует.");
         bool packageUpdate = true;
@@ -123,10 +145,19 @@ private:
             VEKASUIXmlReader up(upPath, L"UP_result", L"up", VEKASUIXmlReader::Attributes);
             c_.m_packageVersion = up.GetVersionDate();
             if (!up.IsLoaded()) {
-                if (!c_.m_updateMode) return KeyFileNotLoaded(L"UP.xml", capture);
+                if (!c_.m_updateMode) return KeyFileNotLoaded(L"UP.xml", StringToWString(capture.GetText()));
                 // An update goes on without the directions' names and types.
                 c_.m_unreadFiles[L"UP.xml"] = {up.FailureText(), {L"названия и типы направлений"}};
             } else {
+                // Without WAY.xml's rows the directions UP.xml names are held.
+                if (!wayLoaded) {
+                    do {
+                        const std::wstring direction = up.GetValue(L"UP_NOM", L"");
+                        if (!IsBlankText(direction)) wayDirections.insert(direction);
+                    } while (up.Next());
+                    up.First();
+                }
+                held_.assign(wayDirections.begin(), wayDirections.end());
                 if (!CheckRoad(up)) return false;
                 packageUpdate = up.MarksUpdate();
                 if (packageUpdate && c_.m_updateMode && !c_.m_ignoreHronoDate && !IsNewerThanStored())
@@ -145,26 +176,14 @@ private:
             return false;
         }
 
-        // An update read without UP.xml holds the road its package's name
-        // gives, or else the road of WAY.xml's first row.
-        if (!roadLock_ && !c_.m_roadCode.empty() && !LockRoad(c_.m_roadCode)) return false;
-
-        const std::wstring wayPath = FindPackageFile(c_.m_packageFolder, L"WAY.xml");
-        if (wayPath.empty()) return EndWithError(-2, L"Файл WAY.xml не существует.");
-        std::wstring wayRoad;
-        {
-            const VLogCapture capture;
-            VEKASUIXmlReader way(wayPath, L"WAY_result", L"way", VEKASUIXmlReader::Attributes);
-            if (way.IsLoaded()) {
-                wayRoad = way.GetValue(L"SITEID", L"");
-                do {
-                    ++wayRows_;
-                } while (way.Next());
-            } else if (!c_.m_updateMode) {
-                return KeyFileNotLoaded(L"WAY.xml", capture);
-            }
+        // An update read without UP.xml holds the directions of WAY.xml.
+        if (!directionLock_) {
+            held_.assign(wayDirections.begin(), wayDirections.end());
+            if (!LockDirections()) return false;
         }
-        if (!roadLock_ && !IsBlankText(wayRoad) && !LockRoad(wayRoad)) return false;
+
+        if (wayPath.empty()) return EndWithError(-2, L"Файл WAY.xml не существует.");
+        if (!wayLoaded && !c_.m_updateMode) return KeyFileNotLoaded(L"WAY.xml", wayCapture);
 
         // The road made and the report so far, for the workers to see, in
         // the user-interface transaction too (begun anew where it holds no
@@ -197,7 +216,7 @@ private:
             reporter_->Report('W', -7, text, L"", L"", "", L"");
         }
         ShortStep(L"Абсолютные начала километров не сброшены",
-                  [&](VIBTransaction& transaction) { ResetKmAbsStart(c_.m_database, transaction); });
+                  [&](VIBTransaction& transaction) { ResetKmAbsStart(c_.m_database, transaction, held_); });
         return true;
     }
 
@@ -240,8 +259,9 @@ private:
             VLogStream(1) << text;
             return false;
         }
-        // Another import that makes the road at this moment is waited for.
-        if (!LockRoad(code)) return false;
+        // Another import of the package's directions is waited for: it may
+        // make the road meanwhile.
+        if (!LockDirections()) return false;
         if (!QueryBoundValue(c_.m_database, own_, kRoadIdSql, code).empty()) return true;
 
         const std::optional<std::wstring> name = BuiltInRoadName(code);
@@ -267,22 +287,59 @@ private:
             VLogStream(2) << kNoRoadPrefix << code;
             return false;
         }
-        InsertWithFreshId(c_.m_database, own_, "ADM_ROAD",
-                          [&] { ExecuteBound(c_.m_database, own_, kInsertRoadSql, code, *name); });
+        return MakeRoad(code, *name);
+    }
+
+    // The road is shared by every import of it, whatever directions each
+    // holds: made in a short transaction of its own, committed at once,
+    // waiting for another import that makes it at this moment and finding
+    // the road that one stored. False after the box tells why it was not made.
+    bool MakeRoad(const std::wstring& code, const std::wstring& name) {
+        for (int attempt = 0;; ++attempt) {
+            try {
+                RunWhileHeldInOwnTransaction(
+                    db_,
+                    [&](VIBTransaction& transaction) {
+                        if (!QueryBoundValue(c_.m_database, transaction, kRoadIdSql, code).empty()) return;
+                        InsertWithFreshId(c_.m_database, transaction, "ADM_ROAD", [&] {
+                            ExecuteBound(c_.m_database, transaction, kInsertRoadSql, code, name);
+                        });
+                    },
+                    c_.m_heldPatience);
+                break;
+            } catch (const VException& e) {
+                // Stored by another import meanwhile: the next try finds it.
+                if (IsKeyClash(e, "ADM_ROAD") && attempt < 2) continue;
+                GetLog().Write(VLogRecord(e.GetFullText(), 1));
+                const std::wstring conflict = RowConflictText(FindRowConflict(db_, e));
+                const std::wstring text = L"Дорога " + code + L" не создана: " +
+                                          (conflict.empty() ? e.GetDescription() : conflict) + L" Импорт не выполнен.";
+                VLogStream(1) << text;
+                reporter_->Report('E', -32766, text, L"", L"", "", L"");
+                ShowError(text);
+                db_.Commit(own_);
+                return false;
+            }
+        }
+        // A snapshot that sees the road.
+        RenewTransaction(db_, own_);
         return true;
     }
 
-    // The package's road, held to the end of the import; false after the
-    // results box tells why another import keeps it.
-    bool LockRoad(const std::wstring& code) {
-        roadLock_ = std::make_unique<VPackageDirectionLock>(
-            c_.m_database, VDirectionHolder{L"импорт пакета ЕКАСУИ " + c_.m_packageName}, c_.m_heldPatience,
-            [this](const std::wstring& text) {
-                if (!waiting_) waiting_ = MakeProgressWindow(1, L"Импорт данных из ЕКАСУИ", false);
-                waiting_->SetMessage(0, text.c_str());
-                return true;
-            });
-        const std::optional<VDirectionRefusal> refusal = roadLock_->Take({code});
+    // The package's directions (held_), held to the end of the import;
+    // false after the results box tells why another import keeps one or
+    // that the clerk stopped the wait. The rows of another direction are
+    // not loaded.
+    bool LockDirections() {
+        VDirectionWaiting waiting = [this](const std::wstring& text) {
+            if (!waiting_) waiting_ = MakeProgressWindow(1, L"Импорт данных из ЕКАСУИ", true);
+            return WaitingIn(waiting_)(text);
+        };
+        directionLock_ =
+            std::make_unique<VPackageDirectionLock>(c_.m_database,
+                                                    VDirectionHolder{L"импорт пакета ЕКАСУИ " + c_.m_packageName},
+                                                    c_.m_heldPatience, std::move(waiting));
+        const std::optional<VDirectionRefusal> refusal = directionLock_->Take(held_);
         waiting_.reset();
         if (refusal) {
             VLogStream(1) << refusal->Sentence();
@@ -292,7 +349,8 @@ private:
             db_.Commit(own_);
             return false;
         }
-        // A snapshot that sees what the road's last import committed.
+        c_.m_heldDirections.emplace(held_.begin(), held_.end());
+        // A snapshot that sees what the directions' last import committed.
         RenewTransaction(db_, own_);
         return true;
     }
@@ -343,12 +401,11 @@ private:
         return false;
     }
 
-    bool KeyFileNotLoaded(const std::wstring& file, const VLogCapture& capture) {
+    bool KeyFileNotLoaded(const std::wstring& file, const std::wstring& captured) {
         ShowError(L"Не загружен критически важный файл " + file + L"\nИмпорт БПД невозможен.");
         const std::wstring text = L"Не загружен критически важный файл " + file;
         VLogStream(1) << text;
         reporter_->Report('E', -3, text, L"", L"", "", L"");
-        const std::wstring captured = StringToWString(capture.GetText());
         VLogStream(4) << L"WXLOG: " << captured;
         reporter_->Report('D', -3, file + L" wxLOG: " + captured, L"", L"", "", L"");
         db_.Commit(own_);
@@ -425,7 +482,7 @@ private:
 
     void UpdateKmStarts() {
         ShortStep(L"Абсолютные начала километров не пересчитаны",
-                  [&](VIBTransaction& transaction) { UpdateKmAbsStart(c_.m_database, transaction); });
+                  [&](VIBTransaction& transaction) { UpdateKmAbsStart(c_.m_database, transaction, held_); });
     }
 
     // The summary and the time the import took: shown, logged and recorded
@@ -437,7 +494,7 @@ private:
         std::wstring& summary = c_.m_importSummary;
         summary += UnreadFilesText(c_.m_unreadFiles);
         summary += L"\n\n" + ElapsedText(elapsed);
-        LetGoOfRoad();
+        LetGoOfDirections();
         prompt_.ShowInformation(L"Импортировано:\n\n" + summary, L"Результаты импорта");
         VLogStream(3) << L"Импортировано:\n" << summary;
         std::wstring joined = summary;
@@ -446,17 +503,17 @@ private:
         reporter_->ReportInfo(L"Импортировано:\\" + joined);
     }
 
-    // What the driver wrote committed and the road let go, before a box
-    // waits for the clerk: another import of the road goes on meanwhile.
-    void LetGoOfRoad() {
-        if (!roadLock_) return;
+    // What the driver wrote committed and the directions let go, before a
+    // box waits for the clerk: another import of them goes on meanwhile.
+    void LetGoOfDirections() {
+        if (!directionLock_) return;
         if (own_.IsActive()) db_.CommitRetaining(own_);
-        roadLock_->Release();
+        directionLock_->Release();
     }
 
     // The box of a refusal that ends the import.
     void ShowError(const std::wstring& text) {
-        LetGoOfRoad();
+        LetGoOfDirections();
         prompt_.ShowError(text);
     }
 
@@ -519,8 +576,11 @@ private:
     }
 
     // Released once the import committed all it wrote, before the results
-    // box (LetGoOfRoad), or last of all.
-    std::unique_ptr<VPackageDirectionLock> roadLock_;
+    // box (LetGoOfDirections), or last of all.
+    std::unique_ptr<VPackageDirectionLock> directionLock_;
+    // The directions the import holds, sorted: those of WAY.xml, or of
+    // UP.xml when WAY.xml was not read.
+    std::vector<std::wstring> held_;
     VEKASUIImportContext& c_;
     VImportPrompt& prompt_;
     const VEKASUIKindTable& kinds_;
@@ -529,7 +589,8 @@ private:
     VIBTransaction own_;
     std::unique_ptr<VSrvReporter> reporter_;
     VProgressPtr progress_;
-    // Shown while another import holds the package's road.
+    // Shown while another import holds a direction of the package; its
+    // «Отменить» ends the wait.
     VProgressPtr waiting_;
     long wayRows_ = 0;
 };

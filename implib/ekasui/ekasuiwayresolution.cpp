@@ -248,6 +248,16 @@ bool SingleId(VEKASUIImportContext& context, const std::vector<std::wstring>& id
 
 }  // namespace
 
+bool HeldDirection(VEKASUIImportContext& context, const std::wstring& directionCode) {
+    // A row without a direction code is refused where its codes are checked.
+    if (IsBlankText(directionCode)) return true;
+    // A direction the database refused is told with its ways: none of its
+    // rows loads after it, though another import made it meanwhile.
+    if (context.HoldsDirection(directionCode)) return !IsRefusedDirection(context, directionCode);
+    TellOnce(context, L"строки направления " + directionCode + L" не загружены: его путей нет в файле WAY.xml пакета");
+    return false;
+}
+
 bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const std::wstring& directionCode,
                       const std::wstring& wayCode, VIBTransaction& transaction) {
     // Codes the tables refuse are told by the row's worker; none reaches the server.
@@ -259,7 +269,7 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
         VLogStream(1) << L"AdmWayProcessing(): пустой путь";
         return false;
     }
-    if (!CodesKept(directionCode, wayCode)) return false;
+    if (!CodesKept(directionCode, wayCode) || !HeldDirection(context, directionCode)) return false;
     const std::shared_ptr<VIBDatabase>& database = context.m_database;
     std::wstring found;
     try {
@@ -303,7 +313,7 @@ bool FindOrCreateWayPeriod(VEKASUIImportContext& context, std::wstring& periodId
                            const std::wstring& directionCode, const std::wstring& wayCode, const std::wstring& key,
                            VIBTransaction& transaction) {
     periodId.clear();
-    if (!CodesKept(directionCode, wayCode)) return false;
+    if (!CodesKept(directionCode, wayCode) || !HeldDirection(context, directionCode)) return false;
     const std::shared_ptr<VIBDatabase>& database = context.m_database;
     const VPeriodTable period = ResolvePeriodKey(key);
     std::vector<std::wstring> ids =
@@ -344,7 +354,7 @@ bool FindOrCreateDatedPeriod(VEKASUIImportContext& context, std::wstring& period
                              const std::wstring& table, const std::wstring& startDate, const std::wstring& endDate,
                              VIBTransaction& transaction) {
     periodId.clear();
-    if (!CodesKept(directionCode, wayCode)) return false;
+    if (!CodesKept(directionCode, wayCode) || !HeldDirection(context, directionCode)) return false;
     const std::shared_ptr<VIBDatabase>& database = context.m_database;
     const std::wstring query = DatedPeriodSql(table);
     try {

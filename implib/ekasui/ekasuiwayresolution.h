@@ -18,6 +18,13 @@
 
 class VEKASUIImportContext;
 
+// Whether the rows of the direction load: the import holds it (the
+// directions of the package's WAY.xml), else the results and the log tell
+// the direction once for each kind that met it, and the database did not
+// refuse to create it (told once with its ways). The functions below find
+// and create nothing of a direction whose rows do not load.
+bool HeldDirection(VEKASUIImportContext& context, const std::wstring& directionCode);
+
 // The ADM_WAY id (as the query gave it) of the direction and way codes,
 // creating the direction (from the package's name and type of the code) and
 // the way when they are missing; a way the caller's transaction did not see

@@ -244,6 +244,7 @@ void VEKASUIWorker::ImportRow(VIBStatement& profileInsert) {
 }
 
 bool VEKASUIWorker::PassesWayFilter() {
+    if (!HeldDirection(context_, row_.direction)) return false;
     switch (context_.m_wayMode) {
         case MAIN_WAYS:
         case STATION_WAYS: {

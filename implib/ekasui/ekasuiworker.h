@@ -363,7 +363,8 @@ protected:
     void ExecuteImmediate(const std::wstring& sql);
     // A statement with one marker for an id, run once in the worker's transaction.
     void ExecuteWithId(const std::wstring& sql, std::int32_t id);
-    // The way filter of the row in hand (W -27 for an unknown direction kind).
+    // The way filter of the row in hand (W -27 for an unknown direction
+    // kind); a direction the import does not hold is told (HeldDirection).
     bool PassesWayFilter();
     // A line of the results box: " • " + text.
     void TellInResults(const std::wstring& text);

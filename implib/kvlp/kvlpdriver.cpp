@@ -66,7 +66,7 @@ public:
         const std::wstring mode = ImportModeText(c_);
         VLogStream(3) << mode;
         reporter_->ReportInfo(mode);
-        if (!LockRoads()) return;
+        if (!LockDirections()) return;
         StoreDefaultKmLength();
 
         progress_ = MakeProgressWindow(2, L"Импорт данных из БПД КВЛП", false);
@@ -96,17 +96,18 @@ public:
     }
 
 private:
-    // The package's roads, held to the end of the import; false after the
-    // results box tells why another import keeps one.
-    bool LockRoads() {
-        roadLock_ = std::make_unique<VPackageDirectionLock>(
+    // The package's directions, held to the end of the import; false after
+    // the results box tells why another import keeps one or that the clerk
+    // stopped the wait. The rows of another direction are not loaded.
+    bool LockDirections() {
+        VDirectionWaiting waiting = [this](const std::wstring& text) {
+            if (!waiting_) waiting_ = MakeProgressWindow(1, L"Импорт данных из БПД КВЛП", true);
+            return WaitingIn(waiting_)(text);
+        };
+        directionLock_ = std::make_unique<VPackageDirectionLock>(
             c_.m_database, VDirectionHolder{L"импорт пакета КВЛП " + PackageFolderName(c_.m_packageFolder)},
-            c_.m_heldPatience, [this](const std::wstring& text) {
-                if (!waiting_) waiting_ = MakeProgressWindow(1, L"Импорт данных из БПД КВЛП", false);
-                waiting_->SetMessage(0, text.c_str());
-                return true;
-            });
-        const std::optional<VDirectionRefusal> refusal = roadLock_->Take(c_.m_roadCodes);
+            c_.m_heldPatience, std::move(waiting));
+        const std::optional<VDirectionRefusal> refusal = directionLock_->Take(c_.m_directionCodes);
         waiting_.reset();
         if (refusal) {
             VLogStream(1) << refusal->Sentence();
@@ -117,11 +118,12 @@ private:
             }
             // The holder may be this window's unsaved import: its work is not
             // saved here.
-            roadsRefused_ = true;
+            directionsRefused_ = true;
             Finish();
             return false;
         }
-        // A snapshot that sees what the roads' last import committed.
+        c_.m_heldDirections.emplace(c_.m_directionCodes.begin(), c_.m_directionCodes.end());
+        // A snapshot that sees what the directions' last import committed.
         RenewTransaction(db_, own_);
         return true;
     }
@@ -161,8 +163,9 @@ private:
         c_.m_importSummary += L" • " + description + L"\n";
     }
 
-    // The way map and the direction maps from the database, the first entry
-    // of a key kept; a database error is shown and the maps keep what they hold.
+    // The way map (the ways of the directions the import holds) and the
+    // direction maps from the database, the first entry of a key kept; a
+    // database error is shown and the maps keep what they hold.
     void FillMaps() {
         try {
             RunInOwnTransaction(db_, [this](VIBTransaction& transaction) { ReadMaps(transaction); });
@@ -176,10 +179,12 @@ private:
         const std::locale classic = std::locale::classic();
         VIBDataHandlerParameter ways;
         db_.Query(transaction, kKvlpWayMapSql, ways);
-        for (size_t row = 0; row < ways.GetRowCount(); ++row)
-            c_.m_directionWays.emplace(
-                ways.GetValue(row, 0).AsString(classic) + L" - " + ways.GetValue(row, 1).AsString(classic),
-                std::int32_t(ways.GetValue(row, 2).AsInt64()));
+        for (size_t row = 0; row < ways.GetRowCount(); ++row) {
+            const std::wstring direction = ways.GetValue(row, 0).AsString(classic);
+            if (c_.HoldsDirection(direction))
+                c_.m_directionWays.emplace(direction + L" - " + ways.GetValue(row, 1).AsString(classic),
+                                           std::int32_t(ways.GetValue(row, 2).AsInt64()));
+        }
         VIBDataHandlerParameter directions;
         db_.Query(transaction, kKvlpDirectionMapsSql, directions);
         for (size_t row = 0; row < directions.GetRowCount(); ++row) {
@@ -190,8 +195,9 @@ private:
     }
 
     void ResetKmStarts() {
-        ShortStep(L"Абсолютные начала километров не сброшены",
-                  [this](VIBTransaction& transaction) { ResetKmAbsStart(c_.m_database, transaction); });
+        ShortStep(L"Абсолютные начала километров не сброшены", [this](VIBTransaction& transaction) {
+            ResetKmAbsStart(c_.m_database, transaction, c_.m_directionCodes);
+        });
     }
 
     // After the kilometres: every transaction ends before the statistics
@@ -230,8 +236,9 @@ private:
     }
 
     void UpdateKmStarts() {
-        ShortStep(L"Абсолютные начала километров не пересчитаны",
-                  [this](VIBTransaction& transaction) { UpdateKmAbsStart(c_.m_database, transaction); });
+        ShortStep(L"Абсолютные начала километров не пересчитаны", [this](VIBTransaction& transaction) {
+            UpdateKmAbsStart(c_.m_database, transaction, c_.m_directionCodes);
+        });
     }
 
     // One kind; false when its worker did not start, which ends the import,
@@ -307,7 +314,7 @@ private:
 
     // The results: every kind's line, the kind that did not start, if one
     // did not, and the time. The user-interface transaction is committed
-    // only when every kind ran on roads the import held.
+    // only when every kind ran on directions the import held.
     void Finish() {
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_);
@@ -319,12 +326,12 @@ private:
             c_.m_importSummary += L"\n\n" + ElapsedText(elapsed);
             summary = c_.m_importSummary;
         }
-        // All the import wrote committed and its roads let go before the box
+        // All the import wrote committed and its directions let go before the box
         // waits for the clerk: another import of them goes on meanwhile.
         db_.CommitRetaining(own_);
         VIBTransaction* ui = c_.m_uiTransaction.get();
-        if (notStarted_.empty() && !roadsRefused_ && ui && ui->IsActive()) db_.CommitRetaining(*ui);
-        if (roadLock_) roadLock_->Release();
+        if (notStarted_.empty() && !directionsRefused_ && ui && ui->IsActive()) db_.CommitRetaining(*ui);
+        if (directionLock_) directionLock_->Release();
         prompt_.ShowInformation(L"Импортировано:\n\n" + summary, L"Результаты импорта");
         VLogStream(3) << L"Импортировано:\n" << summary;
         std::replace(summary.begin(), summary.end(), L'\n', L'\\');
@@ -341,7 +348,7 @@ private:
 
     // Released once the import committed all it wrote, before the results
     // box (Finish), or last of all.
-    std::unique_ptr<VPackageDirectionLock> roadLock_;
+    std::unique_ptr<VPackageDirectionLock> directionLock_;
     VKVLPImportContext& c_;
     VImportPrompt& prompt_;
     const VKVLPKindTable& kinds_;
@@ -350,12 +357,14 @@ private:
     VIBTransaction own_;
     std::unique_ptr<VKVLPSrvReporter> reporter_;
     VProgressPtr progress_;
-    // Shown while another import holds a road of the package.
+    // Shown while another import holds a direction of the package; its
+    // «Отменить» ends the wait.
     VProgressPtr waiting_;
     // Why the import ended before its last kind (WorkerNotStartedText).
     std::wstring notStarted_;
-    // Another import held a road of the package: no kind ran.
-    bool roadsRefused_ = false;
+    // Another import held a direction of the package, or the clerk stopped
+    // the wait: no kind ran.
+    bool directionsRefused_ = false;
 };
 
 }  // namespace

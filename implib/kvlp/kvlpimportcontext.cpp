@@ -1,15 +1,12 @@
 #include "implib/kvlp/kvlpimportcontext.h"
 
 #include <chrono>
-#include <optional>
-#include <string_view>
 #include <set>
 #include <stdexcept>
 #include <utility>
 
 #include "implib/common/importvalues.h"
 #include "implib/common/knownways.h"
-#include "implib/common/xmlrowtable.h"
 #include "implib/kvlp/kvlppackagereader.h"
 #include "implib/common/packagefile.h"
 
@@ -42,33 +39,31 @@ const wchar_t* const kPackageTables[] = {L"UP",     L"WAY", L"KM",  L"PODR", L"P
 
 std::wstring FirstPart(const wchar_t* table) { return std::wstring(table) + L".00.xml"; }
 
-// The header "dor" of every table's first part, as the table's reader
-// reads it; a part without one names no road.
-std::vector<std::wstring> ReadPackageRoads(const std::wstring& folder) {
-    std::set<std::wstring> roads;
-    for (const wchar_t* table : kPackageTables) {
-        const std::wstring part = FindPackageFile(folder, FirstPart(table));
-        VXmlRowTable root;
-        if (part.empty() || !root.Load(part, VXmlRootChildren::None)) continue;
-        if (const std::optional<std::string_view> road = root.Attribute(0, "dor"))
-            if (!road->empty()) roads.insert(PackageText(*road));
-    }
-    return {roads.begin(), roads.end()};
-}
-
-// The WAY table's pairs, every part; rows without both codes are left out.
-std::vector<std::pair<std::wstring, std::wstring>> ReadPackageWays(const std::wstring& folder) {
+// What the context reads of the package before the import: the WAY table's
+// pairs (rows without both codes left out) and the direction codes the rows
+// of every table name, every part.
+struct VPackageWays {
     std::set<std::pair<std::wstring, std::wstring>, VWayPairLess> pairs;
-    if (PackageFileExists(folder, L"Way.00.xml")) {
-        VKVLPPackageReader reader(folder, L"way");
-        if (reader.IsLoaded()) {
-            do {
-                std::wstring direction = reader.GetField(L"up_nom"), way = reader.GetField(L"nom");
-                if (!direction.empty() && !way.empty()) pairs.emplace(std::move(direction), std::move(way));
-            } while (reader.Next());
-        }
+    std::set<std::wstring> directions;
+};
+
+VPackageWays ReadPackageWays(const std::wstring& folder) {
+    VPackageWays read;
+    for (const wchar_t* table : kPackageTables) {
+        if (!PackageFileExists(folder, FirstPart(table))) continue;
+        VKVLPPackageReader reader(folder, table);
+        if (!reader.IsLoaded()) continue;
+        const bool ways = std::wstring(table) == L"WAY";
+        do {
+            std::wstring direction = reader.GetField(L"up_nom");
+            if (direction.empty()) continue;
+            if (ways)
+                if (std::wstring way = reader.GetField(L"nom"); !way.empty())
+                    read.pairs.emplace(direction, std::move(way));
+            read.directions.insert(std::move(direction));
+        } while (reader.Next());
     }
-    return {pairs.begin(), pairs.end()};
+    return read;
 }
 
 }  // namespace
@@ -78,8 +73,9 @@ VKVLPImportContext::VKVLPImportContext(std::shared_ptr<VIBDatabase> database,
                                        const std::wstring& packageFolder, const ErrorSink& onError)
     : VImportContext(std::move(database), std::move(uiTransaction), packageFolder, kKVLPDataKindCount,
                      std::chrono::milliseconds(100), onError) {
-    m_wayChoices = ReadPackageWays(m_packageFolder);
-    m_roadCodes = ReadPackageRoads(m_packageFolder);
+    VPackageWays read = ReadPackageWays(m_packageFolder);
+    m_wayChoices.assign(read.pairs.begin(), read.pairs.end());
+    m_directionCodes.assign(read.directions.begin(), read.directions.end());
 }
 
 bool IsKVLPPackageFolder(const std::wstring& folder) {

@@ -28,14 +28,15 @@ public:
     // when SRV_OPTIONS has no row or the query fails) and the distinct
     // direction-way pairs of the package's WAY table, all its parts
     // (ordered by direction code, then way code, as UTF-16 texts; a row
-    // without one of the two codes is left out), and the package's roads. A
-    // database error goes to `onError`.
+    // without one of the two codes is left out), and the package's
+    // directions. A database error goes to `onError`.
     VKVLPImportContext(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> uiTransaction,
                        const std::wstring& packageFolder, const ErrorSink& onError = LogError);
 
     bool m_clearDirectionsAndWays = false;
     bool m_clearData = false;
-    // The road codes the package's tables name (the header "dor" of each
-    // table's first part), each once: the roads the import holds.
-    std::vector<std::wstring> m_roadCodes;
+    // The direction codes the rows of the package's tables name (up_nom),
+    // every part, sorted, each once: the directions the import holds, whose
+    // ways it writes.
+    std::vector<std::wstring> m_directionCodes;
 };

@@ -53,6 +53,14 @@ bool SinglePeriodId(VKVLPImportContext& context, const std::vector<std::wstring>
     return false;
 }
 
+// What keeps rows out, told once in the results and the log.
+void TellOnce(VKVLPImportContext& context, const std::wstring& text) {
+    std::lock_guard<std::mutex> lock(context.m_summaryMutex);
+    if (context.m_importSummary.find(L" • " + text + L"\n") != std::wstring::npos) return;
+    VLogStream(1) << text;
+    context.m_importSummary += L" • " + text + L"\n";
+}
+
 }  // namespace
 
 VPeriodTable PeriodTableOf(const std::wstring& key) {
@@ -70,6 +78,7 @@ bool KVLP_FindOrCreateCurrentPeriod(VKVLPImportContext& context, std::wstring& p
                                     const std::wstring& directionCode, const std::wstring& wayCode,
                                     const std::wstring& key, VIBTransaction& transaction) {
     periodId.clear();
+    if (!context.HoldsDirection(directionCode)) return false;
     const VPeriodTable period = PeriodTableOf(key);
     VIBSqlStatement current(context.m_database, transaction, CurrentPeriodSql(period));
     BindWayPeriod(current, period, directionCode, wayCode);
@@ -78,7 +87,11 @@ bool KVLP_FindOrCreateCurrentPeriod(VKVLPImportContext& context, std::wstring& p
     if (!ids.empty()) return SinglePeriodId(context, ids, periodId, period, directionCode, wayCode);
 
     const auto way = context.m_directionWays.find(directionCode + L" - " + wayCode);
-    if (way == context.m_directionWays.end()) return false;
+    if (way == context.m_directionWays.end()) {
+        TellOnce(context, L"строки пути " + directionCode + L"-" + wayCode + L" не загружены в таблицу " + key +
+                              L": пути нет в базе данных");
+        return false;
+    }
 
     std::wstring lastEnd;
     try {
@@ -107,6 +120,15 @@ bool KVLP_GetWayPeriod(VKVLPImportContext& context, std::int32_t& periodId, cons
         if (cached->second == -1) return false;
         periodId = cached->second;
         return true;
+    }
+    // A direction the import does not hold (not read from the package
+    // before the import): its rows are not loaded, and the results tell it once.
+    if (!context.HoldsDirection(directionCode)) {
+        const std::wstring text = L"строки направления " + directionCode + L" не загружены: импорт его не держит";
+        reporter.Report('E', -6, text, L"", L"", "", L"");
+        TellOnce(context, text);
+        cache.emplace(wayKey, -1);
+        return false;
     }
     // The fast-train keys stand for APR_SPEED_TR and its period table.
     const VPeriodTable period = PeriodTableOf(key);

@@ -30,10 +30,10 @@ std::wstring ClearPeriodSql(const VPeriodTable& period, const std::wstring& key)
 // The id text of the way's current period (first and last day included).
 // Without one, a period is created from the day after the latest one that
 // ended before today, or from 1970-01-01, to 9999-12-31 for the way of the
-// context's way map, and found again. False when the way is not in the map,
-// the latest end cannot be read, or the way has more than one current
-// period (logged; nothing is created then). Other server errors reach the
-// caller.
+// context's way map, and found again. False when the way's direction is not
+// one the import holds, the way is not in the map, the latest end cannot be
+// read, or the way has more than one current period (logged; nothing is
+// created then). Other server errors reach the caller.
 bool KVLP_FindOrCreateCurrentPeriod(VKVLPImportContext& context, std::wstring& periodId,
                                     const std::wstring& directionCode, const std::wstring& wayCode,
                                     const std::wstring& key, VIBTransaction& transaction);

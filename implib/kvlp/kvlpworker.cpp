@@ -192,6 +192,8 @@ bool VKVLPWorker::PassesDirectionFilter() {
             L"Не удалось определить тип направления " + direction_ + L". Направление не загружено.";
         VLogStream(1) << text;
         reporter_->Report('W', -27, text, L"", L"", "", L"");
+        if (untyped_.insert(direction_).second)
+            AddSummaryLine(L"строки направления " + direction_ + L" не загружены: направления нет в базе данных");
         return false;
     }
     switch (context_.m_wayMode) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -159,7 +160,8 @@ protected:
     // and the row's line in it (0 when not known).
     virtual std::wstring RowFile() const;
     virtual std::uint32_t RowLine() const;
-    // The direction filter: W -27 for a direction without a type, then the mode.
+    // The direction filter: W -27 for a direction without a type (not in
+    // the database), told once in the results, then the mode.
     bool PassesDirectionFilter();
     // The row's way period of a key (KVLP_GetWayPeriod with the worker's
     // transaction and reporter).
@@ -258,6 +260,8 @@ private:
     std::unique_ptr<VRowFates> fates_;
     VRowFate lastFate_ = VRowFate::Stored;
     bool refused_ = false;
+    // The directions without a type the results told.
+    std::set<std::wstring> untyped_;
 
     void Fail(const std::wstring& text, const std::wstring& description);
     void EndTransaction();

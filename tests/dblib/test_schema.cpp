@@ -242,6 +242,36 @@ TEST_F(PassportDatabase, HelperQueriesRunOnTheSchema) {
     EXPECT_EQ(db_->GetOpenTransactionCount(), 1u);
 }
 
+// The starts of the kilometres of chosen directions only: another
+// direction's cached start is neither cleared nor recomputed, and a code no
+// direction column can hold is passed over.
+TEST_F(PassportDatabase, KilometreStartsOfChosenDirectionsOnly) {
+    db_->ExecuteScript(t_,
+                       L"insert into adm_direction (id, code, name) values (921, '92001', 'Первое');\n"
+                       L"insert into adm_direction (id, code, name) values (922, '92002', 'Второе');\n"
+                       L"insert into adm_way (id, adm_direction_id, code) values (921, 921, '1');\n"
+                       L"insert into adm_way (id, adm_direction_id, code) values (922, 922, '1');\n"
+                       L"insert into tpl_nst_km_period (id, adm_way_id, start_date, end_date) "
+                       L"values (921, 921, '2000-01-01', '2100-01-01');\n"
+                       L"insert into tpl_nst_km_period (id, adm_way_id, start_date, end_date) "
+                       L"values (922, 922, '2000-01-01', '2100-01-01');\n"
+                       L"insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, len) values (921, 5, 100, 1200);\n"
+                       L"insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, len) values (922, 5, 100, 1200);\n"
+                       // A start cached earlier (the trigger clears it at an insert).
+                       L"update tpl_nst_km set abs_start = 17 where tpl_nst_km_period_id in (921, 922);\n",
+                       true);
+    const auto starts = [&] {
+        return std::pair{QueryValue(db_, t_, "select abs_start from tpl_nst_km where tpl_nst_km_period_id = 921"),
+                         QueryValue(db_, t_, "select abs_start from tpl_nst_km where tpl_nst_km_period_id = 922")};
+    };
+    ResetKmAbsStart(db_, t_, {L"92001", std::wstring(30, L'9')});
+    EXPECT_EQ(starts(), (std::pair<std::wstring, std::wstring>{L"", L"17"}));
+    UpdateKmAbsStart(db_, t_, {L"92002", L"92001"});
+    const std::wstring computed = std::to_wstring(std::int64_t(GetAbsCoord(db_, t_, L"921", VWayCoord(5, 100))));
+    EXPECT_EQ(starts(), (std::pair<std::wstring, std::wstring>{computed, L"17"}));
+    EXPECT_FALSE(t_.changed) << "committed retaining";
+}
+
 // A way whose kilometre 5 is 1200 m and kilometre 6 is 800 m long.
 TEST_F(PassportDatabase, CoordinatesRoundTripOverNonStandardKilometres) {
     db_->ExecuteScript(t_,

@@ -11,8 +11,9 @@
 
 namespace implibtest {
 
-ProgressLog::ProgressLog(std::shared_ptr<std::vector<std::string>> calls)
-    : calls_(calls ? std::move(calls) : std::make_shared<std::vector<std::string>>()) {}
+ProgressLog::ProgressLog(std::shared_ptr<std::vector<std::string>> calls, std::shared_ptr<std::atomic<bool>> cancelled)
+    : calls_(calls ? std::move(calls) : std::make_shared<std::vector<std::string>>()),
+      cancelled_(std::move(cancelled)) {}
 
 ProgressLog::~ProgressLog() { calls_->push_back("closed"); }
 
@@ -33,9 +34,10 @@ void ProgressLog::SetMessage(uint64_t line, const wchar_t* text) {
 void ProgressLog::SetTitle(const wchar_t* text) { calls_->push_back("title " + WStringToUTF8(text)); }
 
 ProgressWindows::ProgressWindows() {
-    SetProgressWindowFactory([calls = calls_](uint64_t gauges, const wchar_t* title, bool) {
+    SetProgressWindowFactory([calls = calls_, cancelled = cancelled_](uint64_t gauges, const wchar_t* title,
+                                                                      bool cancellable) {
         calls->push_back("window " + std::to_string(gauges) + " " + WStringToUTF8(title));
-        return new ProgressLog(calls);
+        return new ProgressLog(calls, cancellable ? cancelled : nullptr);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Progress windows that write down what they are told, one line a call
 // ("range 0 625", "message 0 …", "position 0 312", "step 1", "closed").
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,10 @@ namespace implibtest {
 
 class ProgressLog : public VProgressInterface {
 public:
-    explicit ProgressLog(std::shared_ptr<std::vector<std::string>> calls = nullptr);
+    // `cancelled`, where given, is what IsCancelled() answers: the clerk's
+    // «Отменить».
+    explicit ProgressLog(std::shared_ptr<std::vector<std::string>> calls = nullptr,
+                         std::shared_ptr<std::atomic<bool>> cancelled = nullptr);
     ~ProgressLog() override;
 
     void SetRange(uint64_t line, uint64_t max) override;
@@ -20,13 +24,14 @@ public:
     void Step(uint64_t line) override;
     void SetMessage(uint64_t line, const wchar_t* text) override;
     void SetTitle(const wchar_t* text) override;
-    bool IsCancelled() override { return false; }
+    bool IsCancelled() override { return cancelled_ && cancelled_->load(); }
     void Update() override {}
 
     const std::vector<std::string>& Calls() const { return *calls_; }
 
 private:
     std::shared_ptr<std::vector<std::string>> calls_;
+    std::shared_ptr<std::atomic<bool>> cancelled_;
 };
 
 // While it lives, every progress window made is a ProgressLog writing into
@@ -39,9 +44,13 @@ public:
     ProgressWindows& operator=(const ProgressWindows&) = delete;
 
     const std::vector<std::string>& Calls() const { return *calls_; }
+    // From now on every window made with «Отменить» answers that the clerk
+    // pressed it; a window made without one never does.
+    void PressCancel() { cancelled_->store(true); }
 
 private:
     std::shared_ptr<std::vector<std::string>> calls_ = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The text with each elapsed time "за HH:MM:SS" written "за ЧЧ:ММ:СС".

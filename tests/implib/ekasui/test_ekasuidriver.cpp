@@ -18,6 +18,8 @@
 #include "implib/common/progresstexts.h"
 #include "implib/passportcsv/passportcsvimport.h"
 #include "implib/importfixture.h"
+#include "implib/kvlpconvert/kvlpconvertdriver.h"
+#include "implib/kvlpconvertfixture.h"
 #include "implib/progresslog.h"
 
 namespace {
@@ -98,6 +100,10 @@ private:
 
 // The elapsed time of a summary as "ЧЧ:ММ:СС".
 using implibtest::Timeless;
+
+// What a package asks in a database of more than one road.
+const std::string kTwoRoadsQuestion =
+    "ask Продолжить импорт? (no): В БД ЗЕМТ-7 более одной дороги.\nВы действительно хотите импортировать БПД ЕКАСУИ?";
 
 // A kilometre of 1000 m of the way of direction 1001 on road 17.
 PackageRow KmRow(const std::string& id, const std::string& way, const std::string& number) {
@@ -927,92 +933,255 @@ TEST_F(EKASUIDriver, TwoImportsAtOnceBothLoadEveryRow) {
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0");
 }
 
-// Two clerks import a package whose road is not in the database yet, at the
-// same moment, a few times over: the second waits for the road the first
-// makes and uses it; the road is made once, and both end with their box.
+// A kind's rows of a direction WAY.xml does not list, though the database
+// has its way: the import does not hold the direction, so they are not
+// loaded, and the box says so once with the kind; the listed direction loads.
+TEST_F(EKASUIDriver, RowsOfADirectionWayXmlDoesNotListAreNotLoadedAndTold) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    AddWay(L"2002", L"1");
+    WriteUp("17");
+    WriteWay();
+    WriteFile("KM", {KmRow("1", "1", "5"), implibtest::Merged(KmRow("2", "1", "6"), {{"UP_NOM", "2002"}}),
+                     implibtest::Merged(KmRow("3", "1", "7"), {{"UP_NOM", "2002"}})});
+    Run(*Choose({0}));
+    const auto boxes = Timeless(prompt_.Seen());
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+    EXPECT_NE(boxes[0].find(" • Нестандартные километры: строки направления 2002 не загружены: его путей нет в файле "
+                            "WAY.xml пакета\n"),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(Rows(L"select d.code, k.km from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = k.tpl_nst_km_period_id "
+                   L"join ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = w.adm_direction_id"),
+              (Table{{L"1001", L"5"}}));
+}
+
+// Another clerk's unsaved edit of a kilometre of another direction holds
+// no package up: the package resets and recomputes the starts of its own
+// directions' kilometres only, the box tells no failure, and the edited
+// kilometre is the clerk's to save.
+TEST_F(EKASUIDriver, AnUnsavedKilometreEditOfAnotherDirectionHoldsNoPackageUp) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    const std::wstring otherWay = AddWay(L"2002", L"1");
+    Exec(L"insert into TPL_NST_KM_PERIOD(adm_way_id, start_date, end_date) values(" + otherWay +
+         L", '2020-01-01', '9999-12-31')");
+    Exec(L"insert into TPL_NST_KM(tpl_nst_km_period_id, km, start_m, end_m, len) values((select max(id) from "
+         L"TPL_NST_KM_PERIOD), 3, 0, 1000, 1000)");
+    // A start cached earlier (the trigger clears it at an insert).
+    Exec(L"update TPL_NST_KM set abs_start = 3000 where km = 3");
+    WriteUp("17");
+    WriteWay();
+    WriteFile("KM", {KmRow("1", "1", "5"), KmRow("2", "2", "6")});
+    const auto other = OtherConnection();
+    VIBTransaction clerk = other->StartTransaction();
+    other->ExecuteImmediate(clerk, L"update TPL_NST_KM set len = 1001 where km = 3");
+    auto context = Choose({0});
+    context->m_heldPatience = std::chrono::seconds(2);
+    Run(*context);
+    EXPECT_TRUE(clerk.IsActive());
+    other->Commit(clerk);
+    other->Disconnect();
+    EXPECT_EQ(Timeless(prompt_.Seen()),
+              std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • нестандартных километров: 2 из "
+                                       "2\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"});
+    // The package's kilometres have their starts; the other direction's
+    // kilometre keeps its own.
+    EXPECT_EQ(Rows(L"select d.code, k.km, k.len, iif(d.code = '2002', cast(k.abs_start as integer), iif(k.abs_start "
+                   L"is null, 'none', 'some')) from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+                   L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = "
+                   L"w.adm_direction_id order by 1, 2"),
+              (Table{{L"1001", L"5", L"1000", L"some"},
+                     {L"1001", L"6", L"1000", L"some"},
+                     {L"2002", L"3", L"1001", L"3000"}}));
+}
+
+// The clerk stops the wait for another import that holds the package's
+// direction («Отменить» of the waiting window): the wait ends at once,
+// nothing of the package is loaded, and the box says why.
+TEST_F(EKASUIDriver, AWaitTheClerkCancelsLoadsNothingAndSaysSo) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    WriteFile("KM", {KmRow("1", "1", "5")});
+    const auto other = OtherConnection();
+    VPackageDirectionLock holder(other, {L"импорт пакета ЕКАСУИ bpd_17_другой.zip"});
+    ASSERT_FALSE(holder.Take({L"1001"}).has_value());
+    std::vector<std::string> windows;
+    {
+        implibtest::ProgressWindows progress;
+        progress.PressCancel();
+        Run(*Choose({0}));
+        windows = progress.Calls();
+    }
+    holder.Release();
+    other->Disconnect();
+    EXPECT_NE(std::find(windows.begin(), windows.end(), "window 1 Импорт данных из ЕКАСУИ"), windows.end())
+        << testing::PrintToString(windows);
+    const auto boxes = Timeless(prompt_.Seen());
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Направление 1001 не загружено: его держит "
+                             "импорт пакета ЕКАСУИ bpd_17_другой.zip пользователя ",
+                             0),
+              0u)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find("; ожидание его конца отменено.\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"), std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"0");
+    EXPECT_EQ(Value(L"select count(*) from ADM_WAY"), L"0");
+}
+
+// Two clerks import packages of a road not in the database yet, at the same
+// moment, a few times over. The same package: the second waits for the
+// first, which holds its directions, and uses the road it made, asking
+// nothing. Packages of two directions of the road: neither waits for the
+// other; each clerk may be asked, and each finds the road the other made or
+// makes it. The road is made once, with no clash, and both end with their box.
 TEST_F(EKASUIDriver, APackageWhoseRoadIsNotThereYetTwiceAtOnceMakesTheRoadOnce) {
     WriteUp("17");
     WriteWay();
     WriteFile("KM", {KmRow("1", "1", "5")});
+    implibtest::PackageFolder otherDirection;
+    otherDirection.Write("UP.xml", implibtest::PackageFileXml("UP", {{{"UP_NOM", "2002"},
+                                                                      {"NAME", "Клин - Тверь"},
+                                                                      {"TYPE", "Направление"},
+                                                                      {"SITEID", "17"}}}));
+    otherDirection.Write("WAY.xml", implibtest::PackageFileXml("WAY", {{{"UP_NOM", "2002"}, {"NOM", "1"}}}));
+    otherDirection.Write("KM.xml", implibtest::PackageFileXml("KM", {implibtest::Merged(KmRow("1", "1", "5"),
+                                                                                        {{"UP_NOM", "2002"}})}));
+    const struct {
+        const char* name;
+        const implibtest::PackageFolder* folder;
+        bool bothMayBeAsked;
+    } cases[] = {
+        {"the same package", &package_, false},
+        {"a package of another direction", &otherDirection, true},
+    };
     const std::string box = "info Результаты импорта: Импортировано:\n\n • нестандартных километров: 1 из 1\n\n\n"
                             "Импорт выполнен за ЧЧ:ММ:СС";
+    const auto isAsk = [](const std::string& told) { return told.rfind("ask Создать дорогу?", 0) == 0; };
     const auto other = OtherConnection();
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        Exec(L"delete from ADM_ROAD");
-        auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
-        VEKASUIImportContext otherContext(other, otherUi, package_.WFolder(), L"bpd_17_2023.zip");
-        std::fill(otherContext.m_dataKinds.begin(), otherContext.m_dataKinds.end(), false);
-        otherContext.m_dataKinds[0] = true;
-        // Each clerk would have the road made; only the first is asked.
-        ScriptedPrompt otherPrompt;
-        otherPrompt.Answer(true);
-        ScriptedPrompt prompt;
-        prompt.Answer(true);
-        auto context = Choose({0});
+    for (const auto& c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            Exec(L"delete from TPL_NST_KM_PERIOD");
+            Exec(L"delete from ADM_ROAD");
+            auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
+            VEKASUIImportContext otherContext(other, otherUi, c.folder->WFolder(), L"bpd_17_2023.zip");
+            std::fill(otherContext.m_dataKinds.begin(), otherContext.m_dataKinds.end(), false);
+            otherContext.m_dataKinds[0] = true;
+            // Each clerk would have the road made.
+            ScriptedPrompt otherPrompt;
+            otherPrompt.Answer(true);
+            ScriptedPrompt prompt;
+            prompt.Answer(true);
+            auto context = Choose({0});
 
-        std::thread second([&] { ImportEKASUIPackage(otherContext, otherPrompt); });
-        ImportEKASUIPackage(*context, prompt);
-        second.join();
-        if (otherUi->IsActive()) other->Commit(*otherUi);
+            std::thread second([&] { ImportEKASUIPackage(otherContext, otherPrompt); });
+            ImportEKASUIPackage(*context, prompt);
+            second.join();
+            if (otherUi->IsActive()) other->Commit(*otherUi);
 
-        std::vector<std::string> boxes = Timeless(prompt.Seen());
-        for (const std::string& told : Timeless(otherPrompt.Seen())) boxes.push_back(told);
-        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), box), 2) << testing::PrintToString(boxes);
-        EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
-                                [](const std::string& told) { return told.rfind("ask Создать дорогу?", 0) == 0; }),
-                  1)
-            << testing::PrintToString(boxes);
-        EXPECT_EQ(boxes.size(), 3u) << testing::PrintToString(boxes);
-        EXPECT_EQ(Value(L"select count(*) from ADM_ROAD where code = '17'"), L"1");
+            std::vector<std::string> boxes = Timeless(prompt.Seen());
+            for (const std::string& told : Timeless(otherPrompt.Seen())) boxes.push_back(told);
+            EXPECT_EQ(std::count(boxes.begin(), boxes.end(), box), 2) << testing::PrintToString(boxes);
+            const auto asked = std::count_if(boxes.begin(), boxes.end(), isAsk);
+            EXPECT_GE(asked, 1) << testing::PrintToString(boxes);
+            EXPECT_LE(asked, c.bothMayBeAsked ? 2 : 1) << testing::PrintToString(boxes);
+            EXPECT_EQ(boxes.size(), 2u + size_t(asked)) << testing::PrintToString(boxes);
+            EXPECT_EQ(Value(L"select count(*) from ADM_ROAD where code = '17'"), L"1");
+        }
     }
     other->Disconnect();
 }
 
-// The same package of curve break points imported by two clerks at the same
-// moment, a few times over: each way's points are one package's, never a
-// second time beside the first's.
-TEST_F(EKASUIDriver, TheSameCurvePointsTwiceAtOnceAreStoredOnce) {
+// The curve break points of one direction imported by two clerks at the
+// same moment, a few times over, from the same package or from packages of
+// two roads that both carry the direction: each way's points are one
+// package's, never a second time beside the first's.
+TEST_F(EKASUIDriver, TheSameCurvePointsTwiceAtOnceAreStoredOnceWhateverRoadEachPackageNames) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
-    WriteUp("17");
-    WriteWay();
-    std::vector<PackageRow> points;
-    for (int i = 1; i <= 13; ++i)
-        points.push_back({{"SITEID", "17"}, {"PLANID", std::to_string(i)}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"},
-                          {"KM", "12"}, {"M", std::to_string(i * 10)}, {"IZN", "5"}, {"RIHT", "600"},
-                          {"SHAB", "1520"}, {"TYPE", "0"}, {"UROV", "85,5"}, {"ROWSTAMP", std::to_string(i)}});
-    WriteFile("PLAN", points);
+    Exec(L"insert into ADM_ROAD(code, name) values('58', 'Юго-Восточная')");
+    const auto writePackage = [](implibtest::PackageFolder& folder, const std::string& road) {
+        folder.Write("UP.xml", implibtest::PackageFileXml("UP", {{{"UP_NOM", "1001"},
+                                                                  {"NAME", "Москва - Тверь"},
+                                                                  {"TYPE", "Направление"},
+                                                                  {"SITEID", road}}}));
+        folder.Write("WAY.xml", implibtest::PackageFileXml("WAY", {{{"UP_NOM", "1001"}, {"NOM", "1"}},
+                                                                   {{"UP_NOM", "1001"}, {"NOM", "2"}}}));
+        std::vector<PackageRow> points;
+        for (int i = 1; i <= 13; ++i)
+            points.push_back({{"SITEID", road},
+                              {"PLANID", std::to_string(i)},
+                              {"UP_NOM", "1001"},
+                              {"PUT_NOM", "1"},
+                              {"KM", "12"},
+                              {"M", std::to_string(i * 10)},
+                              {"IZN", "5"},
+                              {"RIHT", "600"},
+                              {"SHAB", "1520"},
+                              {"TYPE", "0"},
+                              {"UROV", "85,5"},
+                              {"ROWSTAMP", std::to_string(i)}});
+        folder.Write("PLAN.xml", implibtest::PackageFileXml("PLAN", points));
+    };
+    writePackage(package_, "17");
+    implibtest::PackageFolder road58;
+    writePackage(road58, "58");
+    const struct {
+        const char* name;
+        const implibtest::PackageFolder* folder;
+        const wchar_t* packageName;
+    } cases[] = {
+        {"the same package", &package_, L"bpd_17_2023.zip"},
+        {"a package of road 58", &road58, L"bpd_58_2023.zip"},
+    };
     const auto other = OtherConnection();
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
-        VEKASUIImportContext otherContext(other, otherUi, package_.WFolder(), L"bpd_17_2023.zip");
-        std::fill(otherContext.m_dataKinds.begin(), otherContext.m_dataKinds.end(), false);
-        otherContext.m_dataKinds[21] = true;
-        ScriptedPrompt otherPrompt;
-        auto context = Choose({21});
+    for (const auto& c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
+            VEKASUIImportContext otherContext(other, otherUi, c.folder->WFolder(), c.packageName);
+            std::fill(otherContext.m_dataKinds.begin(), otherContext.m_dataKinds.end(), false);
+            otherContext.m_dataKinds[21] = true;
+            // A database of two roads: each clerk is asked whether to go on.
+            ScriptedPrompt otherPrompt;
+            otherPrompt.Answer(true);
+            prompt_.Answer(true);
+            auto context = Choose({21});
 
-        std::thread second([&] { ImportEKASUIPackage(otherContext, otherPrompt); });
-        Run(*context);
-        second.join();
-        if (otherUi->IsActive()) other->Commit(*otherUi);
+            std::thread second([&] { ImportEKASUIPackage(otherContext, otherPrompt); });
+            Run(*context);
+            second.join();
+            if (otherUi->IsActive()) other->Commit(*otherUi);
 
-        EXPECT_EQ(Value(L"select count(*) from APR_CRV_POINTS"), L"13");
-        EXPECT_EQ(Value(L"select count(distinct m) from APR_CRV_POINTS"), L"13");
-        const auto boxes = Timeless(otherPrompt.Seen());
-        ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
-        EXPECT_NE(boxes[0].find(" • точек излома кривых: 13 из 13\n"), std::string::npos) << boxes[0];
+            EXPECT_EQ(Value(L"select count(*) from APR_CRV_POINTS"), L"13");
+            EXPECT_EQ(Value(L"select count(distinct m) from APR_CRV_POINTS"), L"13");
+            const auto boxes = Timeless(otherPrompt.Seen());
+            ASSERT_EQ(boxes.size(), 2u) << testing::PrintToString(boxes);
+            EXPECT_EQ(boxes[0], kTwoRoadsQuestion);
+            EXPECT_NE(boxes[1].find(" • точек излома кривых: 13 из 13\n"), std::string::npos) << boxes[1];
+        }
     }
     other->Disconnect();
 }
 
-// A clerk's passport CSV of ways that have no periods yet, imported in the
-// window's transaction, and another clerk's package of the same ways loaded
-// at the same moment, a few times over, either first: the later one loads
-// after the earlier, and every way ends with one current period of its
-// kilometres, in which the later import's rows are.
-TEST_F(EKASUIDriver, AWindowsPassportCsvAndAPackageOfNewWaysAtOnceLeaveOnePeriodAWay) {
+// A clerk's passport CSV of ways that have no periods yet, by the tool or in
+// the window's transaction, and another clerk's package of the same ways,
+// named for road 17, loaded at the same moment, a few times over, either
+// first, whatever road the ways' distance sections are on: the later one
+// loads after the earlier, and every way ends with one current period of
+// its kilometres, in which the later import's rows are.
+TEST_F(EKASUIDriver, APassportCsvAndAPackageOfNewWaysAtOnceLeaveOnePeriodAWayWhateverRoadEachNames) {
+    const struct {
+        const char* name;
+        const wchar_t* sectionsRoad;
+        VDirectionsHeld held;
+    } cases[] = {
+        {"the window's file, sections on the package's road", L"17", VDirectionsHeld::UntilSaved},
+        {"the window's file, sections on road 58", L"58", VDirectionsHeld::UntilSaved},
+        {"the tool's file, sections on road 58", L"58", VDirectionsHeld::ToTheEnd},
+    };
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    Exec(L"insert into ADM_ROAD(code, name) values('58', 'Юго-Восточная')");
     WriteUp("17");
     WriteWay();
     WriteFile("KM", {KmRow("1", "1", "5"), KmRow("2", "1", "6"), KmRow("3", "2", "5")});
@@ -1022,24 +1191,91 @@ TEST_F(EKASUIDriver, AWindowsPassportCsvAndAPackageOfNewWaysAtOnceLeaveOnePeriod
     const Table packageRows = {{L"1", L"5", L"1000"}, {L"1", L"6", L"1000"}, {L"2", L"5", L"1000"}};
     const Table csvRows = {{L"1", L"5", L"1100"}, {L"2", L"5", L"1200"}};
     const auto other = OtherConnection();
+    for (const auto& c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            Exec(L"delete from TPL_NST_KM_PERIOD");
+            Exec(L"delete from TPL_DIST_SECTION_PERIOD");
+            Exec(L"delete from ADM_DISTANTION");
+            Exec(L"delete from ADM_WAY");
+            Exec(L"delete from ADM_DIRECTION");
+            for (const wchar_t* way : {L"1", L"2"}) AddWay(L"1001", way);
+            Exec(L"insert into adm_distantion (adm_road_id, code, name) values ((select id from adm_road where code = "
+                 L"'" +
+                 std::wstring(c.sectionsRoad) + L"'), '7', 'ПЧ-7')");
+            for (const wchar_t* way : {L"1", L"2"}) {
+                Exec(L"insert into tpl_dist_section_period (adm_way_id, start_date, end_date) values ((select w.id "
+                     L"from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = '1001' and "
+                     L"w.code = '" +
+                     std::wstring(way) + L"'), '2020-01-01', '9999-12-31')");
+                Exec(L"insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, "
+                     L"end_km, end_m) values ((select max(id) from tpl_dist_section_period), (select id from "
+                     L"adm_distantion where code = '7'), 1, 0, 20, 0)");
+            }
+            db_->Commit(*ui_);
+            *ui_ = db_->StartTransaction();
+
+            auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
+            VEKASUIImportContext otherContext(other, otherUi, package_.WFolder(), L"bpd_17_2023.zip");
+            std::fill(otherContext.m_dataKinds.begin(), otherContext.m_dataKinds.end(), false);
+            otherContext.m_dataKinds[0] = true;
+            // A database of two roads: the clerk is asked whether to go on.
+            ScriptedPrompt otherPrompt;
+            otherPrompt.Answer(true);
+            std::thread package([&] { ImportEKASUIPackage(otherContext, otherPrompt); });
+            // The tool commits at its end; the clerk saves at once: a package
+            // that waits for the window goes on then.
+            ImportPassportCSV(db_, ui_, {UTF8ToWString(csv)}, c.held);
+            db_->Commit(*ui_);
+            *ui_ = db_->StartTransaction();
+            package.join();
+            if (otherUi->IsActive()) other->Commit(*otherUi);
+
+            EXPECT_EQ(Timeless(otherPrompt.Seen()),
+                      (std::vector<std::string>{kTwoRoadsQuestion, "info Результаты импорта: Импортировано:\n\n • "
+                                                                   "нестандартных километров: 3 из 3\n\n\nИмпорт "
+                                                                   "выполнен за ЧЧ:ММ:СС"}));
+            EXPECT_EQ(Rows(L"select w.code, count(*) from TPL_NST_KM_PERIOD p join ADM_WAY w on w.id = p.adm_way_id "
+                           L"where p.start_date <= current_date and current_date <= p.end_date group by w.code "
+                           L"order by 1"),
+                      (Table{{L"1", L"1"}, {L"2", L"1"}}))
+                << "one current period a way";
+            const Table rows = Rows(L"select w.code, k.km, k.len from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+                                    L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id order by 1, 2");
+            EXPECT_TRUE(rows == packageRows || rows == csvRows) << testing::PrintToString(rows);
+        }
+    }
+    other->Disconnect();
+}
+
+// The window's KVL-P table conversion of ways not in the database yet and
+// another clerk's package of the same direction, at the same moment, a few
+// times over: the later waits for the earlier (the window's until the clerk
+// saves, at once here); neither tells the server's English, the direction is
+// made once, and every way ends with one current period of its kilometres.
+TEST_F(EKASUIDriver, TheWindowsTableConversionAndAPackageOfNewWaysAtOnceKeepApart) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    WriteFile("KM", {KmRow("1", "1", "5"), KmRow("2", "1", "6"), KmRow("3", "2", "5")});
+    implibtest::PackageFolder tables;
+    tables.Write("kv_putgl.xml", implibtest::RowsetXml({{{"PUTGL_ID", "100"},
+                                                         {"NHAPR", "1001"},
+                                                         {"NPUT", "1"},
+                                                         {"NAME", "Москва - Тверь"},
+                                                         {"H_PUT_TYPE", "Главный"}}}));
+    tables.Write("kv_kmnest.xml", implibtest::RowsetXml({{{"PUTGL_ID", "100"}, {"KM", "125"}, {"L", "1080"}}}));
+    const auto english = [](const std::wstring& text) {
+        for (const wchar_t* word : {L"violation", L"unique", L"deadlock", L"conflict", L"lock", L"Attempt"})
+            if (text.find(word) != std::wstring::npos) return true;
+        return false;
+    };
+    const auto other = OtherConnection();
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         Exec(L"delete from TPL_NST_KM_PERIOD");
-        Exec(L"delete from TPL_DIST_SECTION_PERIOD");
-        Exec(L"delete from ADM_DISTANTION");
         Exec(L"delete from ADM_WAY");
         Exec(L"delete from ADM_DIRECTION");
-        for (const wchar_t* way : {L"1", L"2"}) AddWay(L"1001", way);
-        Exec(L"insert into adm_distantion (adm_road_id, code, name) values ((select id from adm_road where code = "
-             L"'17'), '7', 'ПЧ-7')");
-        for (const wchar_t* way : {L"1", L"2"}) {
-            Exec(L"insert into tpl_dist_section_period (adm_way_id, start_date, end_date) values ((select w.id from "
-                 L"ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where d.code = '1001' and w.code = '" +
-                 std::wstring(way) + L"'), '2020-01-01', '9999-12-31')");
-            Exec(L"insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, "
-                 L"end_km, end_m) values ((select max(id) from tpl_dist_section_period), (select id from "
-                 L"adm_distantion where code = '7'), 1, 0, 20, 0)");
-        }
         db_->Commit(*ui_);
         *ui_ = db_->StartTransaction();
 
@@ -1048,24 +1284,33 @@ TEST_F(EKASUIDriver, AWindowsPassportCsvAndAPackageOfNewWaysAtOnceLeaveOnePeriod
         std::fill(otherContext.m_dataKinds.begin(), otherContext.m_dataKinds.end(), false);
         otherContext.m_dataKinds[0] = true;
         ScriptedPrompt otherPrompt;
+        VKVLPConvertContext conversion(db_, ui_, tables.WFolder());
+        ASSERT_TRUE(conversion.ReadMainWays());
+        conversion.m_chosenWay = kKVLPAllWays;
+        conversion.m_kinds.fill(false);
+        conversion.m_kinds[0] = true;
+        dbtest::LogCapture log;
         std::thread package([&] { ImportEKASUIPackage(otherContext, otherPrompt); });
+        KVLP_ConvertTables(conversion);
         // The clerk saves at once: a package that waits for the window goes on then.
-        ImportPassportCSV(db_, ui_, {UTF8ToWString(csv)}, VDirectionsHeld::UntilSaved);
-        db_->Commit(*ui_);
+        if (ui_->IsActive()) db_->Commit(*ui_);
         *ui_ = db_->StartTransaction();
         package.join();
         if (otherUi->IsActive()) other->Commit(*otherUi);
 
+        for (const std::wstring& line : log.Lines(1)) EXPECT_FALSE(english(line)) << WStringToUTF8(line);
         EXPECT_EQ(Timeless(otherPrompt.Seen()),
-                  std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • нестандартных километров: 3 "
-                                           "из 3\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"});
+                  std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • нестандартных километров: "
+                                           "3 из 3\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"});
+        EXPECT_EQ(Value(L"select count(*) from ADM_DIRECTION where code = '1001'"), L"1");
         EXPECT_EQ(Rows(L"select w.code, count(*) from TPL_NST_KM_PERIOD p join ADM_WAY w on w.id = p.adm_way_id "
                        L"where p.start_date <= current_date and current_date <= p.end_date group by w.code order by 1"),
                   (Table{{L"1", L"1"}, {L"2", L"1"}}))
             << "one current period a way";
-        const Table rows = Rows(L"select w.code, k.km, k.len from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
-                                L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id order by 1, 2");
-        EXPECT_TRUE(rows == packageRows || rows == csvRows) << testing::PrintToString(rows);
+        const Table wayOne = Rows(L"select k.km from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+                                  L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id where w.code = '1' "
+                                  L"order by 1");
+        EXPECT_TRUE(wayOne == (Table{{L"5"}, {L"6"}}) || wayOne == (Table{{L"125"}})) << testing::PrintToString(wayOne);
     }
     other->Disconnect();
 }
@@ -1138,7 +1383,7 @@ TEST_F(EKASUIDriver, TheSamePackageTwiceAtOnceEndsWithOnePackagesRows) {
     // package is loaded or cleared, and the box names that import.
     const Table before = Rows(L"select id, km from TPL_NST_KM order by 1");
     VPackageDirectionLock holder(other, {L"импорт пакета ЕКАСУИ bpd_17_другой.zip"});
-    ASSERT_FALSE(holder.Take({L"17"}).has_value());
+    ASSERT_FALSE(holder.Take({L"1001"}).has_value());
     auto context = Choose({0});
     context->m_heldPatience = std::chrono::seconds(2);
     const size_t seen = prompt_.Seen().size();
@@ -1148,10 +1393,12 @@ TEST_F(EKASUIDriver, TheSamePackageTwiceAtOnceEndsWithOnePackagesRows) {
     const auto boxes = Timeless(prompt_.Seen());
     ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
     const std::string& told = boxes.back();
-    EXPECT_EQ(told.rfind("info Результаты импорта: Импортировано:\n\n • Дорога 17 не загружена: её дольше 2 с загружает "
-                        "импорт пакета ЕКАСУИ bpd_17_другой.zip пользователя ",
-                        0),
-              0u)
+    EXPECT_EQ(
+        told.rfind(
+            "info Результаты импорта: Импортировано:\n\n • Направление 1001 не загружено: его дольше 2 с загружает "
+            "импорт пакета ЕКАСУИ bpd_17_другой.zip пользователя ",
+            0),
+        0u)
         << told;
     EXPECT_NE(told.find("; повторите импорт, когда тот закончится.\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"), std::string::npos)
         << told;
@@ -1160,9 +1407,9 @@ TEST_F(EKASUIDriver, TheSamePackageTwiceAtOnceEndsWithOnePackagesRows) {
 }
 
 // An update whose UP.xml does not read and whose name gives no road holds
-// the road its WAY.xml names: another import that holds it is waited for and,
-// past the patience, nothing of the package is loaded.
-TEST_F(EKASUIDriver, AnUpdateWithoutItsRoadsNameHoldsTheRoadOfItsWays) {
+// the directions its WAY.xml names: another import that holds one is waited
+// for and, past the patience, nothing of the package is loaded.
+TEST_F(EKASUIDriver, AnUpdateWithoutItsRoadsNameHoldsTheDirectionsOfItsWays) {
     Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     package_.Write("UP.xml", "<UP_result><up");
     WriteFile("WAY", {{{"SITEID", "17"}, {"UP_NOM", "1001"}, {"NOM", "1"}}});
@@ -1170,7 +1417,7 @@ TEST_F(EKASUIDriver, AnUpdateWithoutItsRoadsNameHoldsTheRoadOfItsWays) {
               {implibtest::Merged(KmRow("1", "1", "5"), {{"ISDELETE", "0"}, {"HRONODATE", "2024-03-01 10:00"}})});
     const auto other = OtherConnection();
     VPackageDirectionLock holder(other, {L"импорт пакета ЕКАСУИ bpd_17_другой.zip"});
-    ASSERT_FALSE(holder.Take({L"17"}).has_value());
+    ASSERT_FALSE(holder.Take({L"1001"}).has_value());
     auto context = Choose({0}, L"package");
     context->m_updateMode = true;
     context->m_heldPatience = std::chrono::seconds(2);
@@ -1179,8 +1426,8 @@ TEST_F(EKASUIDriver, AnUpdateWithoutItsRoadsNameHoldsTheRoadOfItsWays) {
     other->Disconnect();
     const auto boxes = Timeless(prompt_.Seen());
     ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
-    EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Дорога 17 не загружена: её дольше 2 с "
-                             "загружает импорт пакета ЕКАСУИ bpd_17_другой.zip",
+    EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Направление 1001 не загружено: его дольше "
+                             "2 с загружает импорт пакета ЕКАСУИ bpd_17_другой.zip",
                              0),
               0u)
         << boxes[0];
@@ -1200,7 +1447,7 @@ TEST_F(EKASUIDriver, AnotherImportOfTheRoadGoesOnWhileTheResultsBoxIsOpen) {
     std::wstring rows;
     prompt_.WhileShown([&] {
         VPackageDirectionLock next(other, {L"импорт пакета ЕКАСУИ bpd_17_другой.zip"}, std::chrono::seconds(1));
-        const std::optional<VDirectionRefusal> refusal = next.Take({L"17"});
+        const std::optional<VDirectionRefusal> refusal = next.Take({L"1001"});
         refused = refusal ? WStringToUTF8(refusal->Sentence()) : "";
         RunInOwnTransaction(*other, [&](VIBTransaction& transaction) {
             rows = QueryBoundValue(other, transaction, L"select count(*) from TPL_NST_KM");
@@ -1528,8 +1775,8 @@ TEST_F(EKASUIDriver, APackagesKilometresBesideAnUnsavedPassportCsvOfTheSameWay) 
     // Its progress window says for whom it waits.
     EXPECT_NE(std::find_if(waited.begin(), waited.end(),
                            [](const std::string& call) {
-                               return call.rfind("message 0 Дорогу 17 держит импорт паспортных данных КВЛП (CSV) "
-                                                 "пользователя ",
+                               return call.rfind("message 0 Направление 1001 держит импорт паспортных данных КВЛП "
+                                                 "(CSV) пользователя ",
                                                  0) == 0 &&
                                       call.find(", не сохранённый в окне программы; ожидание, пока его сохранят или "
                                                 "отменят") != std::string::npos;
@@ -1537,10 +1784,11 @@ TEST_F(EKASUIDriver, APackagesKilometresBesideAnUnsavedPassportCsvOfTheSameWay) 
               waited.end())
         << testing::PrintToString(waited);
     ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
-    EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Дорога 17 не загружена: её дольше 2 с держит "
-                             "импорт паспортных данных КВЛП (CSV) пользователя ",
-                             0),
-              0u)
+    EXPECT_EQ(
+        boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Направление 1001 не загружено: его дольше 2 "
+                       "с держит импорт паспортных данных КВЛП (CSV) пользователя ",
+                       0),
+        0u)
         << boxes[0];
     EXPECT_NE(boxes[0].find(", загруженный в окне программы и не сохранённый; повторите импорт, когда тот сохранят или "
                             "отменят.\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"),
@@ -1631,21 +1879,22 @@ TEST_F(EKASUIDriverRights, AClerkWhoMayNotAlterTheTriggerLoadsEveryKilometreAndI
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"2");
 }
 
-// A clerk who may not add rows to SRV_COMPLETE_FILL, on a road no import has
-// loaded yet: nothing of the road is loaded and the box says why in one
-// Russian sentence, no file told as loaded in part; once the road's row is
-// there and he may lock it, his import loads.
-TEST_F(EKASUIDriverRights, AClerkWhoMayNotAddTheRoadsLockRowIsToldWhatThatMeans) {
+// A clerk who may not add rows to SRV_COMPLETE_FILL, on a direction no
+// import has loaded yet: nothing of the direction is loaded and the box says
+// why in one Russian sentence, no file told as loaded in part; once the
+// direction's row is there and he may lock it, his import loads.
+TEST_F(EKASUIDriverRights, AClerkWhoMayNotAddTheDirectionsLockRowIsToldWhatThatMeans) {
     const dbtest::ServerUserName user("TRELVIK_LOCKER");
     const auto clerk = Clerk(user, L"select");
     const std::string box = ImportAs(clerk);
-    EXPECT_EQ(box, "info Результаты импорта: Импортировано:\n\n • Дорога 17 не загружена: у пользователя нет права "
-                   "изменять и добавлять строки таблицы SRV_COMPLETE_FILL, где импорт держит блокировку загружаемой "
-                   "дороги; попросите администратора базы дать это право.\n\n\nИмпорт выполнен за ЧЧ:ММ:СС");
+    EXPECT_EQ(box, "info Результаты импорта: Импортировано:\n\n • Направление 1001 не загружено: у пользователя нет "
+                   "права изменять и добавлять строки таблицы SRV_COMPLETE_FILL, где импорт держит блокировку "
+                   "загружаемого направления; попросите администратора базы дать это право.\n\n\nИмпорт выполнен за "
+                   "ЧЧ:ММ:СС");
     EXPECT_EQ(box.find("не до конца"), std::string::npos);
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"0");
 
-    Exec(L"insert into SRV_COMPLETE_FILL(TABLE_NAME) values('TPL_NST_KM 17')");
+    Exec(L"insert into SRV_COMPLETE_FILL(TABLE_NAME) values('ADM_DIRECTION 1001')");
     Exec(L"grant update on SRV_COMPLETE_FILL to user " + user.WName());
     EXPECT_EQ(ImportAs(clerk), "info Результаты импорта: Импортировано:\n\n • нестандартных километров: 2 из 2\n\n\n"
                                "Импорт выполнен за ЧЧ:ММ:СС");

@@ -160,6 +160,7 @@ TEST_F(KVLPImportAdm, UnitsInTheirHierarchyAndTheirSections) {
     };
     EXPECT_EQ(report, expected);
     EXPECT_EQ(context_->m_importSummary,
+              L" • строки направления 9999 не загружены: направления нет в базе данных\n"
               L" • Элементов адм. структуры:\n     • ИЧ: 1 из 2 (границ 2 из 3)\n     • ПЧ: 1 из 3 (границ 1 из 1)\n"
               L"     • ПЧУ: 1 из 3 (границ 1 из 2)\n     • ПД: 1 из 3 (границ 1 из 2)\n"
               L"     • ПДБ: 1 из 2 (границ 1 из 1)\n");

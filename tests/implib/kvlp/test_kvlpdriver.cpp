@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <regex>
 #include <thread>
@@ -41,7 +42,16 @@ public:
         seen.push_back("info " + WStringToUTF8(caption) + ": " + WStringToUTF8(text));
         if (whileShown) whileShown();
     }
+    // Where set, every question is answered yes and written down (an EKASUI
+    // import asks whether to go on in a database of several roads).
+    bool answerYes = false;
+    std::vector<std::string> asked;
+
     bool Ask(const std::wstring& text, const std::wstring&, bool) override {
+        if (answerYes) {
+            asked.push_back(WStringToUTF8(text));
+            return true;
+        }
         ADD_FAILURE() << "unexpected question: " << WStringToUTF8(text);
         return false;
     }
@@ -232,7 +242,9 @@ TEST_F(KVLPImportDriver, ImportNumbersCountDownFromTheSmallest) {
 
 TEST_F(KVLPImportDriver, AnImportFromStartToEnd) {
     // What the database holds before: a way and a kilometre, and an edit
-    // the user has not saved yet.
+    // the user has not saved yet. The package's WAY table names the way's
+    // direction, which the import holds.
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
     auto context = Choose({0, 5});
     const std::int32_t way = AddKvlpWay(*context, L"1001", L"1");
     context->m_directionWays.clear();
@@ -709,7 +721,7 @@ TEST_F(KVLPImportDriver, AnotherImportOfTheRoadGoesOnWhileTheResultsBoxIsOpen) {
     std::wstring rows;
     prompt_.whileShown = [&] {
         VPackageDirectionLock next(other, {L"импорт пакета ЕКАСУИ bpd_17_other.zip"}, std::chrono::seconds(1));
-        const std::optional<VDirectionRefusal> refusal = next.Take({L"17"});
+        const std::optional<VDirectionRefusal> refusal = next.Take({L"1001"});
         refused = refusal ? WStringToUTF8(refusal->Sentence()) : "";
         RunInOwnTransaction(*other, [&](VIBTransaction& transaction) {
             rows = QueryBoundValue(other, transaction, L"select count(*) from TPL_NST_KM");
@@ -746,39 +758,49 @@ TEST_F(KVLPImportDriver, AWayWithTwoCurrentPeriodsIsNamedInTheBox) {
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM_PERIOD"), L"2");
 }
 
-// A KVL-P package and an EKASUI package of the same way, both loading its
-// kilometres in full at the same moment, a few times over: the second load
-// waits for the first and then clears and loads its own, so the way ends with
-// exactly one package's kilometres, and each box counts all it loaded with
-// no file loaded in part.
+// A KVL-P package and an EKASUI package of the same way, whether named for
+// the same road or another, both loading its kilometres in full at the same
+// moment, a few times over: the second load waits for the first and then
+// clears and loads its own, so the way ends with exactly one package's
+// kilometres, and each box counts all it loaded with no file loaded in part.
 TEST_F(KVLPImportDriver, AnEKASUIImportOfTheSameWaysAtOnceLeavesOnePackagesKilometres) {
     WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
     WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
     WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}},
                       {{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "6"}, {"begin_m", "0"}, {"end_m", "1000"}}});
-    implibtest::PackageFolder ekasui;
-    ekasui.Write("UP.xml", implibtest::PackageFileXml("UP", {{{"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"},
-                                                              {"TYPE", "Направление"}, {"SITEID", "17"}}}));
-    ekasui.Write("WAY.xml", implibtest::PackageFileXml("WAY", {{{"UP_NOM", "1001"}, {"NOM", "1"}}}));
-    const auto km = [](const std::string& id, const std::string& number) {
-        return PackageRow{{"KMID", id},     {"SITEID", "17"},   {"UP_NOM", "1001"}, {"PUT_NOM", "1"},
-                          {"KM", number},   {"LENGTH", "1000"}, {"BEGIN_M", "0"},   {"END_M", "1000"},
-                          {"ROWSTAMP", id}};
-    };
-    ekasui.Write("KM.xml", implibtest::PackageFileXml("KM", {km("1", "5"), km("2", "6"), km("3", "7")}));
+    Exec(L"insert into ADM_ROAD(code, name) values('58', 'Юго-Восточная')");
+    std::map<std::string, implibtest::PackageFolder> ekasui;
+    for (const std::string road : {"17", "58"}) {
+        implibtest::PackageFolder& folder = ekasui[road];
+        folder.Write("UP.xml", implibtest::PackageFileXml("UP", {{{"UP_NOM", "1001"},
+                                                                  {"NAME", "Москва - Тверь"},
+                                                                  {"TYPE", "Направление"},
+                                                                  {"SITEID", road}}}));
+        folder.Write("WAY.xml", implibtest::PackageFileXml("WAY", {{{"UP_NOM", "1001"}, {"NOM", "1"}}}));
+        const auto km = [&](const std::string& id, const std::string& number) {
+            return PackageRow{{"KMID", id},     {"SITEID", road},  {"UP_NOM", "1001"},
+                              {"PUT_NOM", "1"}, {"KM", number},    {"LENGTH", "1000"},
+                              {"BEGIN_M", "0"}, {"END_M", "1000"}, {"ROWSTAMP", id}};
+        };
+        folder.Write("KM.xml", implibtest::PackageFileXml("KM", {km("1", "5"), km("2", "6"), km("3", "7")}));
+    }
     // KVL-P leaves the length to the kilometre's metres.
     const Table kvlpRows = {{L"5", L"NULL"}, {L"6", L"NULL"}};
     const Table ekasuiRows = {{L"5", L"1000"}, {L"6", L"1000"}, {L"7", L"1000"}};
 
     const auto other = OtherConnection();
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
+    for (int round = 0; round < 6; ++round) {
+        // The EKASUI package is named for the KVL-P tables' road, then for another.
+        const std::string road = round < 3 ? "17" : "58";
+        SCOPED_TRACE("round " + std::to_string(round) + ", the EKASUI package of road " + road);
         auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
-        VEKASUIImportContext ekasuiContext(other, otherUi, ekasui.WFolder(), L"bpd_17_other.zip");
+        VEKASUIImportContext ekasuiContext(other, otherUi, ekasui[road].WFolder(),
+                                           UTF8ToWString("bpd_" + road + "_other.zip"));
         std::fill(ekasuiContext.m_dataKinds.begin(), ekasuiContext.m_dataKinds.end(), false);
         ekasuiContext.m_dataKinds[0] = true;
         ekasuiContext.m_defaultKmLength = L"1000";
         RecordingPrompt ekasuiPrompt;
+        ekasuiPrompt.answerYes = true;
         auto context = Choose({0, 1, 2});
         context->m_defaultKmLength = L"1000";
         context->m_clearData = true;
@@ -815,7 +837,7 @@ TEST_F(KVLPImportDriver, AnEKASUIImportOfTheSameWaysAtOnceLeavesOnePackagesKilom
     // package is loaded or cleared, and the box names that import.
     const Table before = Rows(L"select id, km from TPL_NST_KM order by 1");
     VPackageDirectionLock holder(other, {L"импорт пакета ЕКАСУИ bpd_17_other.zip"});
-    ASSERT_FALSE(holder.Take({L"17"}).has_value());
+    ASSERT_FALSE(holder.Take({L"1001"}).has_value());
     auto context = Choose({2});
     context->m_clearData = true;
     context->m_heldPatience = std::chrono::seconds(2);
@@ -826,10 +848,12 @@ TEST_F(KVLPImportDriver, AnEKASUIImportOfTheSameWaysAtOnceLeavesOnePackagesKilom
     const auto boxes = Timeless(prompt_.seen);
     ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
     const std::string& told = boxes.back();
-    EXPECT_EQ(told.rfind("info Результаты импорта: Импортировано:\n\n • Дорога 17 не загружена: её дольше 2 с загружает "
-                        "импорт пакета ЕКАСУИ bpd_17_other.zip пользователя ",
-                        0),
-              0u)
+    EXPECT_EQ(
+        told.rfind(
+            "info Результаты импорта: Импортировано:\n\n • Направление 1001 не загружено: его дольше 2 с загружает "
+            "импорт пакета ЕКАСУИ bpd_17_other.zip пользователя ",
+            0),
+        0u)
         << told;
     EXPECT_NE(told.find("; повторите импорт, когда тот закончится.\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"), std::string::npos)
         << told;
@@ -837,15 +861,15 @@ TEST_F(KVLPImportDriver, AnEKASUIImportOfTheSameWaysAtOnceLeavesOnePackagesKilom
     EXPECT_EQ(Rows(L"select id, km from TPL_NST_KM order by 1"), before);
 }
 
-// The window's unsaved import holds the road the package loads: the package,
-// run from the same window, loads nothing of it and leaves the clerk's
+// The window's unsaved import holds the direction the package loads: the
+// package, run from the same window, loads nothing of it and leaves the clerk's
 // unsaved work unsaved, his to save or cancel as its box says.
-TEST_F(KVLPImportDriver, ARefusedRoadLeavesTheWindowsUnsavedWorkUnsaved) {
+TEST_F(KVLPImportDriver, ARefusedDirectionLeavesTheWindowsUnsavedWorkUnsaved) {
     WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}}});
     db_->Commit(*ui_);
     *ui_ = db_->StartTransaction();
-    ASSERT_TRUE(LockDirectionsInTransaction(db_, *ui_, {L"17"},
-                                       {L"импорт паспортных данных КВЛП (CSV)", VDirectionsHeld::UntilSaved})
+    ASSERT_TRUE(LockDirectionsInTransaction(db_, *ui_, {L"1001"},
+                                            {L"импорт паспортных данных КВЛП (CSV)", VDirectionsHeld::UntilSaved})
                     .empty());
     db_->ExecuteImmediate(*ui_, L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values('2001', 'Клин', 1)");
     auto context = Choose({2});
@@ -907,6 +931,139 @@ TEST_F(KVLPImportDriver, AnUnsavedEditOfTheRoadsRowLeavesTheKilometresLoaded) {
         EXPECT_EQ(Rows(L"select km from TPL_NST_KM order by 1"), (Table{{L"5"}, {L"6"}}));
         Exec(L"update ADM_ROAD set name = 'Московская' where code = '17'");
     }
+}
+
+// A package holds every direction its tables' rows name, those of a table
+// without UP and WAY too: another import that holds one of them past the
+// patience keeps the whole package out, and the box names the direction.
+TEST_F(KVLPImportDriver, APackageHoldsEveryDirectionItsTablesName) {
+    WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}},
+                      {{"up_nom", "2002"}, {"put_nom", "1"}, {"km", "6"}, {"begin_m", "0"}, {"end_m", "1000"}}});
+    auto context = Choose({2});
+    EXPECT_EQ(context->m_directionCodes, (std::vector<std::wstring>{L"1001", L"2002"}));
+    AddKvlpWay(*context, L"1001", L"1");
+    AddKvlpWay(*context, L"2002", L"1");
+    const auto other = OtherConnection();
+    VPackageDirectionLock holder(other, {L"импорт пакета ЕКАСУИ bpd_58_other.zip"});
+    ASSERT_FALSE(holder.Take({L"2002"}).has_value());
+    context->m_heldPatience = std::chrono::seconds(2);
+    Run(*context);
+    holder.Release();
+    other->Disconnect();
+    const auto boxes = Timeless(prompt_.seen);
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+    EXPECT_EQ(
+        boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Направление 2002 не загружено: его дольше 2 "
+                       "с загружает импорт пакета ЕКАСУИ bpd_58_other.zip пользователя ",
+                       0),
+        0u)
+        << boxes[0];
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"0");
+}
+
+// A kind whose direction or way is not in the database (not loaded with
+// it): nothing of it is loaded, and the box says why beside the kind's count.
+TEST_F(KVLPImportDriver, AKindLeftOutForWantOfItsDirectionOrWaySaysWhy) {
+    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+    const PackageRow stretch = {{"put_nom", "1"}, {"begin_km", "3"}, {"begin_m", "0"},
+                                {"end_km", "3"},  {"end_m", "500"},  {"type", "0"}};
+    WriteTable("SCR", {implibtest::Merged(stretch, {{"up_nom", "1001"}}),
+                       implibtest::Merged(stretch, {{"up_nom", "1001"}, {"begin_km", "4"}, {"end_km", "4"}})});
+    const struct {
+        const char* name;
+        bool directionThere;
+        std::string told;
+    } cases[] = {
+        {"no direction", false, " • строки направления 1001 не загружены: направления нет в базе данных\n"},
+        {"no way", true, ": пути нет в базе данных\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.directionThere) Exec(L"insert into ADM_DIRECTION(code, name) values('1001', 'Москва - Тверь')");
+        const size_t seen = prompt_.seen.size();
+        Run(*Choose({11}));
+        const auto boxes = Timeless(prompt_.seen);
+        ASSERT_EQ(boxes.size(), seen + 1) << testing::PrintToString(boxes);
+        const size_t at = boxes.back().find(c.told);
+        EXPECT_NE(at, std::string::npos) << boxes.back();
+        EXPECT_EQ(boxes.back().find(c.told, at + 1), std::string::npos) << "told once: " << boxes.back();
+        EXPECT_NE(boxes.back().find(" • типов скреплений: 0 из 2\n"), std::string::npos) << boxes.back();
+        EXPECT_EQ(Value(L"select count(*) from ADM_WAY"), L"0");
+    }
+}
+
+// Another clerk's unsaved edit of a kilometre of another direction holds
+// no package up: the package resets and recomputes the starts of its own
+// directions' kilometres only, the box tells no failure, and the edited
+// kilometre is the clerk's to save.
+TEST_F(KVLPImportDriver, AnUnsavedKilometreEditOfAnotherDirectionHoldsNoPackageUp) {
+    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+    WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}},
+                      {{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "6"}, {"begin_m", "0"}, {"end_m", "1000"}}});
+    auto context = Choose({0, 1, 2});
+    const std::int32_t otherWay = AddKvlpWay(*context, L"2002", L"1");
+    AddPeriod(L"TPL_NST_KM_PERIOD", otherWay, L"2020-01-01", L"9999-12-31");
+    Exec(L"insert into TPL_NST_KM(tpl_nst_km_period_id, km, start_m, end_m, len) values((select max(id) from "
+         L"TPL_NST_KM_PERIOD), 3, 0, 1000, 1000)");
+    // A start cached earlier (the trigger clears it at an insert).
+    Exec(L"update TPL_NST_KM set abs_start = 3000 where km = 3");
+    const auto other = OtherConnection();
+    VIBTransaction clerk = other->StartTransaction();
+    other->ExecuteImmediate(clerk, L"update TPL_NST_KM set len = 1001 where km = 3");
+    context->m_heldPatience = std::chrono::seconds(2);
+    Run(*context);
+    EXPECT_TRUE(clerk.IsActive());
+    other->Commit(clerk);
+    other->Disconnect();
+    EXPECT_EQ(Timeless(prompt_.seen),
+              (std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • направлений: 1 из 1\n"
+                                        " • путей: 1 из 1\n • нестандартных километров: 2 из 2\n\n\n"
+                                        "Импорт выполнен за ЧЧ:ММ:СС"}));
+    // The package's kilometres have their starts; the other direction's
+    // kilometre keeps its own.
+    EXPECT_EQ(Rows(L"select d.code, k.km, k.len, iif(d.code = '2002', cast(k.abs_start as integer), iif(k.abs_start "
+                   L"is null, 'none', 'some')) from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = "
+                   L"k.tpl_nst_km_period_id join ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = "
+                   L"w.adm_direction_id order by 1, 2"),
+              (Table{{L"1001", L"5", L"NULL", L"some"},
+                     {L"1001", L"6", L"NULL", L"some"},
+                     {L"2002", L"3", L"1001", L"3000"}}));
+}
+
+// The clerk stops the wait for another import that holds the package's
+// direction («Отменить» of the waiting window): the wait ends at once,
+// nothing of the package is loaded, and the box says why.
+TEST_F(KVLPImportDriver, AWaitTheClerkCancelsLoadsNothingAndSaysSo) {
+    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+    WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}}});
+    const auto other = OtherConnection();
+    VPackageDirectionLock holder(other, {L"импорт пакета ЕКАСУИ bpd_17_other.zip"});
+    ASSERT_FALSE(holder.Take({L"1001"}).has_value());
+    std::vector<std::string> windows;
+    {
+        implibtest::ProgressWindows progress;
+        progress.PressCancel();
+        Run(*Choose({0, 1, 2}));
+        windows = progress.Calls();
+    }
+    holder.Release();
+    other->Disconnect();
+    EXPECT_NE(std::find(windows.begin(), windows.end(), "window 1 Импорт данных из БПД КВЛП"), windows.end())
+        << testing::PrintToString(windows);
+    const auto boxes = Timeless(prompt_.seen);
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Направление 1001 не загружено: его держит "
+                             "импорт пакета ЕКАСУИ bpd_17_other.zip пользователя ",
+                             0),
+              0u)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find("; ожидание его конца отменено.\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"), std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(Value(L"select count(*) from ADM_DIRECTION"), L"0");
+    EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"0");
 }
 
 // The kilometre trigger held by another import past the wait: the KVL-P

@@ -100,7 +100,8 @@ TEST_F(KVLPImportStations, BoundsFromTheSwitchesOfEachWay) {
         "I|-1|Импортировано границ станций: 4 из 4||||",
     };
     EXPECT_EQ(report, expected);
-    EXPECT_EQ(context_->m_importSummary, L" • границ станций: 4 из 4\n");
+    EXPECT_EQ(context_->m_importSummary,
+              L" • строки направления 9999 не загружены: направления нет в базе данных\n • границ станций: 4 из 4\n");
 }
 
 TEST_F(KVLPImportStations, EarlyEnds) {
