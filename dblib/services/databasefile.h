@@ -51,6 +51,27 @@ enum class VFileContent {
 // Missing; any other answer is Unknown. Never throws.
 VFileContent FindFileContent(const VServerFile& file);
 
+// Who shut a database down, as its server tells the administrator: the
+// program's maintenance shutdown (multi-user maintenance, the mode of
+// MakeShutdownRequest) that a killed repair or check leaves, or the
+// administrator's own (single-user maintenance or full shutdown; a server
+// that refuses the administrator's attach because the database is shut down
+// is in one of these). An administrator's multi-user maintenance is taken as
+// the program's.
+enum class VShutdown {
+    Online,
+    Maintenance,
+    Administrator,
+    // The server said nothing of it (its attach failed otherwise).
+    Unknown,
+};
+VShutdown FindShutdown(const std::string& server, const std::string& path);
+
+// The sentence of a database that is shut down: by whom and what brings it
+// back ("Исправить ошибки БД" for the program's maintenance shutdown, the
+// server's administrator for his).
+std::wstring ShutdownSentence(const std::string& path, VShutdown shutdown);
+
 // Deletes a database file through its server (a bare path through the
 // embedded engine): attaches as the user, ends every other attachment to it
 // (kEndOtherAttachments) and drops the database, so that a file in a folder
