@@ -786,10 +786,10 @@ TEST(ClerkRepair, TheAdministratorsShutdownStaysAndTheProgramsIsBroughtBack) {
         dbtest::SetShutdownMode(damaged, dbtest::Shutdown::Online);
     }
     dbtest::SetShutdownMode(damaged, dbtest::Shutdown::Multi);
-    const auto mended = repair(home + "/новая.fdb");
+    const auto mended = repair(home + "/исправленная.fdb");
     EXPECT_EQ(mended.code, 0) << mended.output;
     EXPECT_EQ(dbtest::ShutdownMode(damaged), 0);
-    ExpectOpensAsPassportDatabase(home + "/новая.fdb");
+    ExpectOpensAsPassportDatabase(home + "/исправленная.fdb");
 }
 
 // The calls of the client library, but the damaged file is swapped for
