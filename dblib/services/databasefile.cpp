@@ -16,6 +16,7 @@
 
 const char* const dbsql::kEndOtherAttachments =
     "delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection";
+const char* const dbsql::kShutdownMode = "select MON$SHUTDOWN_MODE from MON$DATABASE";
 
 namespace {
 
@@ -88,8 +89,7 @@ int ShutdownModeOf(isc_db_handle& db) {
     row.sqlvar[0].sqllen = sizeof(mode);
     row.sqlvar[0].sqldata = reinterpret_cast<ISC_SCHAR*>(&mode);
     row.sqlvar[0].sqlind = &isNull;
-    isc_dsql_exec_immed2(status, &db, &transaction, 0, "select MON$SHUTDOWN_MODE from MON$DATABASE", ibapi::kDialect,
-                         nullptr, &row);
+    isc_dsql_exec_immed2(status, &db, &transaction, 0, dbsql::kShutdownMode, ibapi::kDialect, nullptr, &row);
     const bool read = !ibapi::Failed(status) && isNull == 0;
     isc_rollback_transaction(status, &transaction);
     return read ? mode : -1;

@@ -7,9 +7,10 @@
 #include <string>
 
 // The statement that ends every attachment to the database but the one that
-// runs it.
+// runs it, and the one that reads the database's shut-down mode.
 namespace dbsql {
 extern const char* const kEndOtherAttachments;
+extern const char* const kShutdownMode;
 }
 
 // A file as a request to a server names it: "host:/path", "host/port:/path"
