@@ -8,6 +8,7 @@
 #include "dblib/connection/connect.h"
 #include "dblib/connection/database.h"
 #include "dblib/connection/querystats.h"
+#include "dblib/services/databasefile.h"
 
 void VIBDatabase::Attach(bool silent) {
     std::string dpb(1, char(isc_dpb_version1));
@@ -20,7 +21,14 @@ void VIBDatabase::Attach(bool silent) {
     isc_db_handle db = 0;
     isc_attach_database(status_, static_cast<short>(name.size()), name.c_str(), &db, static_cast<short>(dpb.size()),
                         dpb.data());
-    if (ibapi::Failed(status_)) throw V_SIMPLE_EXCEPTION(L"Не удалось соединиться с базой.", GetErrorWText());
+    if (ibapi::Failed(status_)) {
+        // A database shut down is told by whom and what brings it back.
+        if (status_[1] == isc_shutdown) {
+            const std::wstring server = GetErrorWText();
+            throw V_SIMPLE_EXCEPTION(ShutdownSentence(name, FindShutdown(server_, path_)), server);
+        }
+        throw V_SIMPLE_EXCEPTION(L"Не удалось соединиться с базой.", GetErrorWText());
+    }
     handle_ = db;
     if (!silent) {
         VLogStream(3) << (boost::wformat(L"Соединение с БД: %1%(%2%) Версия сервера: %3% Версия БД: %4%") %

@@ -29,7 +29,7 @@
 #include "dblib/services/backupcopy.h"
 #include "dblib/services/databasefile.h"
 #include "dblib/services/leftovers.h"
-#include "dblib/services/restorelock.h"
+#include "dblib/services/databaselock.h"
 #include "dblib/services/serverworkfolder.h"
 #include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
@@ -544,7 +544,7 @@ void RestoreDatabase(VIBService& service, std::string backupPath, std::string da
     const bool fixCharset = CheckRestoreVersions(backupClass, serverClass);
     RestoreTarget target;
     target.file = LocateServerFile(service.server, databasePath);
-    const VRestoreTargetLock lock(target.file);
+    const VDatabaseLock lock(target.file);
     if (lock.IsTaken()) throw TargetLeftAlone(databasePath, kMadeByAnotherRestore);
     const std::uint64_t restoredSize = LeastRestoredSize(backupPath);
     RefuseTargetWithoutRoom(target.file, databasePath, restoredSize);

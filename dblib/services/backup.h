@@ -91,8 +91,8 @@ void CheckWrittenBackup(const std::string& server, const std::string& backupPath
 // Refused before the server is asked, with "Файл <path> <why>
 // Восстановление в этот файл не выполнено, файл не изменён.": a file that
 // another restore of this user makes ("сейчас создаёт другое восстановление
-// из резервной копии.", VRestoreTargetLock in
-// dblib/services/restorelock.h), and a target on a disk of this machine with
+// из резервной копии.", VDatabaseLock in
+// dblib/services/databaselock.h), and a target on a disk of this machine with
 // less room than the restored database takes at least (LeastRestoredSize),
 // told with both sizes. Where the server refuses to create the file because it is there or
 // another restore or attachment has it, nothing is removed and the failure

@@ -16,6 +16,7 @@
 
 const char* const dbsql::kEndOtherAttachments =
     "delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection";
+const char* const dbsql::kShutdownMode = "select MON$SHUTDOWN_MODE from MON$DATABASE";
 
 namespace {
 
@@ -69,6 +70,29 @@ bool IsOtherStructureVersion(const ISC_STATUS* status) { return ibapi::Failed(st
 bool IsZeroedHeader(const ISC_STATUS* status) {
     return IsOtherStructureVersion(status) && status[2] == isc_arg_string && status[4] == isc_arg_number &&
            status[5] == 0;
+}
+
+// The attachment's database's shut-down mode (MON$SHUTDOWN_MODE: 0 online, 1
+// multi-user maintenance, 2 single-user maintenance, 3 full shutdown), -1
+// where the query fails.
+int ShutdownModeOf(isc_db_handle& db) {
+    ISC_STATUS status[20] = {0};
+    isc_tr_handle transaction = 0;
+    isc_start_transaction(status, &transaction, 1, &db, 0, nullptr);
+    if (ibapi::Failed(status)) return -1;
+    short mode = -1;
+    short isNull = 0;
+    XSQLDA row {};
+    row.version = SQLDA_VERSION1;
+    row.sqln = row.sqld = 1;
+    row.sqlvar[0].sqltype = SQL_SHORT + 1;
+    row.sqlvar[0].sqllen = sizeof(mode);
+    row.sqlvar[0].sqldata = reinterpret_cast<ISC_SCHAR*>(&mode);
+    row.sqlvar[0].sqlind = &isNull;
+    isc_dsql_exec_immed2(status, &db, &transaction, 0, dbsql::kShutdownMode, ibapi::kDialect, nullptr, &row);
+    const bool read = !ibapi::Failed(status) && isNull == 0;
+    isc_rollback_transaction(status, &transaction);
+    return read ? mode : -1;
 }
 
 VFileContent AskServer(const VServerFile& file) {
@@ -225,4 +249,34 @@ std::wstring RemoveUnfinishedDatabase(const std::string& server, const std::stri
         if (ServerFindsNoFile(server, path, DefaultAdminUser, DefaultAdminPassword)) return std::wstring();
     }
     return reason;
+}
+
+VShutdown FindShutdown(const std::string& server, const std::string& path) {
+    ISC_STATUS status[20] = {0};
+    isc_db_handle db = AttachDatabaseFile(server, path, DefaultAdminUser, DefaultAdminPassword, status);
+    // Multi-user maintenance lets the administrator in.
+    if (ibapi::Failed(status)) return status[1] == isc_shutdown ? VShutdown::Administrator : VShutdown::Unknown;
+    const int mode = ShutdownModeOf(db);
+    DetachQuietly(db);
+    switch (mode) {
+        case 0: return VShutdown::Online;
+        case 1: return VShutdown::Maintenance;
+        case 2:
+        case 3: return VShutdown::Administrator;
+        default: return VShutdown::Unknown;
+    }
+}
+
+std::wstring ShutdownSentence(const std::string& path, VShutdown shutdown) {
+    const std::wstring database = L"БД " + StringToWString(path) + L" остановлена";
+    switch (shutdown) {
+        case VShutdown::Maintenance:
+            return database + L" прерванным исправлением или проверкой; в работу её возвращает команда «Исправить "
+                              L"ошибки БД».";
+        case VShutdown::Administrator:
+            return database + L" администратором сервера Firebird; в работу её возвращает он.";
+        default:
+            return database + L"; в работу её возвращает команда «Исправить ошибки БД», если её остановила "
+                              L"программа, иначе администратор сервера Firebird.";
+    }
 }

@@ -7,9 +7,10 @@
 #include <string>
 
 // The statement that ends every attachment to the database but the one that
-// runs it.
+// runs it, and the one that reads the database's shut-down mode.
 namespace dbsql {
 extern const char* const kEndOtherAttachments;
+extern const char* const kShutdownMode;
 }
 
 // A file as a request to a server names it: "host:/path", "host/port:/path"
@@ -50,6 +51,27 @@ enum class VFileContent {
 // database" or a dropped database's zeroed header is Other; "no such file" is
 // Missing; any other answer is Unknown. Never throws.
 VFileContent FindFileContent(const VServerFile& file);
+
+// Who shut a database down, as its server tells the administrator: the
+// program's maintenance shutdown (multi-user maintenance, the mode of
+// MakeShutdownRequest) that a killed repair or check leaves, or the
+// administrator's own (single-user maintenance or full shutdown; a server
+// that refuses the administrator's attach because the database is shut down
+// is in one of these). An administrator's multi-user maintenance is taken as
+// the program's.
+enum class VShutdown {
+    Online,
+    Maintenance,
+    Administrator,
+    // The server said nothing of it (its attach failed otherwise).
+    Unknown,
+};
+VShutdown FindShutdown(const std::string& server, const std::string& path);
+
+// The sentence of a database that is shut down: by whom and what brings it
+// back ("Исправить ошибки БД" for the program's maintenance shutdown, the
+// server's administrator for his).
+std::wstring ShutdownSentence(const std::string& path, VShutdown shutdown);
 
 // Deletes a database file through its server (a bare path through the
 // embedded engine): attaches as the user, ends every other attachment to it

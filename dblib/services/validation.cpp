@@ -22,6 +22,7 @@
 #include "dblib/services/backup.h"
 #include "dblib/services/backupcopy.h"
 #include "dblib/services/databasefile.h"
+#include "dblib/services/databaselock.h"
 #include "dblib/services/leftovers.h"
 #include "dblib/services/serverworkfolder.h"
 #include "dblib/services/serviceoutput.h"
@@ -120,6 +121,40 @@ void WhileShutDown(VIBService& service, const std::string& databasePath, Steps s
     }
 }
 
+// Refuses with its sentence a database that another repair or check of this
+// user works on; the hold goes with the object.
+class RunningActionHold {
+public:
+    RunningActionHold(const VIBService& service, const std::string& databasePath)
+        : lock_(LocateServerFile(service.server, databasePath)) {
+        if (lock_.IsTaken()) {
+            throw V_SIMPLE_EXCEPTION(L"БД " + StringToWString(databasePath) +
+                                         L" уже исправляется или проверяется; дождитесь окончания этой работы.",
+                                     L"");
+        }
+    }
+
+private:
+    VDatabaseLock lock_;
+};
+
+// Starts the database's shut-down. One shut down already (the server refuses
+// to shut it down again) is told apart by its mode: the administrator's shut-
+// down stays and throws its sentence (ShutdownSentence, as VSimpleException)
+// naming the database as the user named it; otherwise the kind found is
+// returned, Online where this request shut it down.
+VShutdown StartShutdown(VIBService& service, const std::string& database, const std::string& named) {
+    try {
+        StartServiceRequest(service, MakeShutdownRequest(database));
+        return VShutdown::Online;
+    } catch (const VServiceFailure& failure) {
+        if (failure.Code() != isc_bad_shutdown_mode) throw;
+        const VShutdown found = FindShutdown(service.server, database);
+        if (found == VShutdown::Administrator) throw V_SIMPLE_EXCEPTION(ShutdownSentence(named, found), L"");
+        return found;
+    }
+}
+
 // The report of a validation or a mend (see ValidationSummaryCode).
 class ValidationReport {
 public:
@@ -208,9 +243,15 @@ std::string ErrorCountLine(const std::string& serverLine) {
 
 void ValidateDatabase(VIBService& service, std::string databasePath, std::string& result, bool withoutShutdown) {
     const auto started = std::chrono::steady_clock::now();
+    const RunningActionHold hold(service, databasePath);
     VProgressPtr window = MakeProgressWindow(1, L"Проверка БД", false);
     window->Update();
-    if (!withoutShutdown) StartServiceRequest(service, MakeShutdownRequest(databasePath));
+    // A database shut down already is left as it is: the check says by whom
+    // and what brings it back.
+    if (!withoutShutdown) {
+        const VShutdown found = StartShutdown(service, databasePath, databasePath);
+        if (found != VShutdown::Online) throw V_SIMPLE_EXCEPTION(ShutdownSentence(databasePath, found), L"");
+    }
     ValidationReport report;
     std::string fromOutput;
     const auto steps = [&] {
@@ -242,6 +283,7 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
     RemoveLeftovers();
     const auto started = std::chrono::steady_clock::now();
     const VServerFile damaged = LocateServerFile(service.server, databasePath);
+    const RunningActionHold hold(service, databasePath);
     const std::string local = IsLocalServer(damaged.host) ? damaged.path : std::string();
     // What the rebuilt file is to carry is taken from the damaged file as it
     // is now, not from whatever another user puts at its name meanwhile.
@@ -257,19 +299,14 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
     const std::string rebuilt = folder.File("repaired.fdb");
     VProgressPtr window = MakeProgressWindow(1, L"Исправление БД", false);
     window->Update();
-    // A database that an earlier repair or check, killed, left shut down
-    // stays so: the server refuses to shut it down again. So does one that
-    // another process's repair or check is working on; this repair's mend
-    // then fails, as the server lets a mend run only on a database no one
-    // else is attached to. Only a database this repair shut down, or mended,
-    // is brought back online after a failure.
-    bool shutBefore = false;
-    try {
-        StartServiceRequest(service, MakeShutdownRequest(server));
-    } catch (const VServiceFailure& failure) {
-        if (failure.Code() != isc_bad_shutdown_mode) throw;
-        shutBefore = true;
-    }
+    // A database that an earlier repair or check, killed, left in the
+    // maintenance shutdown stays so: the server refuses to shut it down
+    // again. So does one that another user's repair or check is working on;
+    // this repair's mend then fails, as the server lets a mend run only on a
+    // database no one else is attached to. Only a database this repair shut
+    // down, or mended, is brought back online after a failure; one its
+    // administrator shut down is refused as it is.
+    const bool shutBefore = StartShutdown(service, server, databasePath) != VShutdown::Online;
     bool ours = !shutBefore;
     try {
         // The shut-down is over when its action has ended.

@@ -32,6 +32,9 @@
 
 namespace dbtest {
 
+static_assert(int(Shutdown::Multi) == isc_spb_prp_sm_multi && int(Shutdown::Single) == isc_spb_prp_sm_single &&
+              int(Shutdown::Full) == isc_spb_prp_sm_full);
+
 namespace {
 
 // Lets the server (user firebird) in: folders with mode 0777, files 0666.
@@ -183,6 +186,42 @@ void ServerUserName::Add(const std::wstring& password) const {
         StartServiceRequest(service, request);
         FinishServiceAction(service);
     });
+}
+
+void SetShutdownMode(const std::string& path, Shutdown mode) {
+    VIBService service;
+    service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+    VServiceRequest request(isc_action_svc_properties);
+    request.AddText(isc_spb_dbname, path);
+    // The service manager's modes are numbered as the enumeration is.
+    if (mode == Shutdown::Online) {
+        request.AddFlag(isc_spb_prp_online_mode).AddFlag(isc_spb_prp_sm_normal);
+    } else {
+        request.AddFlag(isc_spb_prp_shutdown_mode).AddFlag(static_cast<unsigned char>(mode));
+        request.AddNumber(isc_spb_prp_force_shutdown, 0);
+    }
+    StartServiceRequest(service, request);
+    FinishServiceAction(service);
+}
+
+int ShutdownMode(const std::string& path) {
+    auto db = AttachDatabase("localhost", path);
+    VIBTransaction t = db->StartTransaction();
+    VIBDataHandlerParameter rows;
+    db->Query(t, "select MON$SHUTDOWN_MODE from MON$DATABASE", rows);
+    const int mode = int(rows.GetValue(0, 0).AsInt64());
+    db->Commit(t);
+    db->Disconnect();
+    return mode;
+}
+
+bool ShutDownAtLeast(const std::string& path, Shutdown mode) {
+    try {
+        SetShutdownMode(path, mode);
+    } catch (const VServiceFailure& failure) {
+        return failure.Code() == isc_bad_shutdown_mode;
+    }
+    return false;
 }
 
 void CreateDatabaseWhoseRestoreFails(const std::string& path) {

@@ -89,6 +89,19 @@ void DropServerUsersOfEndedRuns();
 // cannot activate the index. Its table T holds two rows.
 void CreateDatabaseWhoseRestoreFails(const std::string& path);
 
+// The modes of a database shut down (and online).
+enum class Shutdown { Online, Multi, Single, Full };
+// Shuts the database on the local server down at once in the mode as its
+// administrator would (gfix -shut <mode> -force 0), or brings it back online;
+// failures are thrown (VServiceFailure).
+void SetShutdownMode(const std::string& path, Shutdown mode);
+// The database's shut-down mode as the server reports it to the
+// administrator (0: online, then as Shutdown numbers them).
+int ShutdownMode(const std::string& path);
+// Whether the database is shut down in the mode or a stricter one: the server
+// refuses to shut it down so again.
+bool ShutDownAtLeast(const std::string& path, Shutdown mode);
+
 using LogCapture = testing_support::LogCapture;
 
 // The sql folder beside the test program, as the build lays it beside the

@@ -3,6 +3,7 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <utility>
 #include <functional>
 #include <memory>
 #include <set>
@@ -12,7 +13,9 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "common/dbfixture.h"
+#include "common/dbsupport.h"
 #include "dblib/connection/database.h"
+#include "dblib/services/service.h"
 #include "dblib/statements/sqlstatement.h"
 #include "dblib/text/dbtext.h"
 
@@ -91,6 +94,33 @@ TEST(Connection, AttachFailureLeavesItDetached) {
         EXPECT_FALSE(e.GetDescription().empty());
     }
     EXPECT_FALSE(db.IsConnected());
+}
+
+// Opening a shut-down database, as the program opens it, leads with the
+// sentence of who shut it down and what brings it back; the server's words
+// follow.
+TEST(Connection, AShutDownDatabaseIsToldByWhomAndWhatBringsItBack) {
+    dbtest::ServerFolder folder;
+    const std::string path = folder.File("закрытая.fdb");
+    dbtest::CreateEmptyDatabase("localhost:" + path);
+    const std::pair<dbtest::Shutdown, std::wstring> cases[] = {
+        {dbtest::Shutdown::Multi, L" остановлена прерванным исправлением или проверкой; в работу её возвращает команда "
+                               L"«Исправить ошибки БД»."},
+        {dbtest::Shutdown::Full, L" остановлена администратором сервера Firebird; в работу её возвращает он."},
+    };
+    for (const auto& [mode, told] : cases) {
+        dbtest::SetShutdownMode(path, mode);
+        VIBDatabase db("localhost", path.c_str(), ProgramUser, ProgramPassword);
+        try {
+            db.Attach(true);
+            ADD_FAILURE() << "a shut-down database opened";
+        } catch (const VException& e) {
+            EXPECT_EQ(e.GetMessage(), L"БД localhost:" + StringToWString(path) + told);
+            EXPECT_NE(e.GetDescription().find(L"shutdown"), std::wstring::npos) << e.GetText();
+        }
+        EXPECT_FALSE(db.IsConnected());
+        dbtest::SetShutdownMode(path, dbtest::Shutdown::Online);
+    }
 }
 
 // Attaching to a database whose path holds Cyrillic letters, embedded and

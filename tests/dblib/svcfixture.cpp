@@ -30,17 +30,6 @@ const std::vector<std::wstring>& ExpectedRoutes() {
     return routes;
 }
 
-int ShutdownMode(const std::string& path) {
-    auto db = AttachDatabase("localhost", path);
-    VIBTransaction t = db->StartTransaction();
-    VIBDataHandlerParameter rows;
-    db->Query(t, "select MON$SHUTDOWN_MODE from MON$DATABASE", rows);
-    const int mode = int(rows.GetValue(0, 0).AsInt64());
-    db->Commit(t);
-    db->Disconnect();
-    return mode;
-}
-
 void CreateRoutesDatabase(const std::string& path) {
     CreateEmptyDatabase("localhost:" + path);
     auto db = AttachDatabase("localhost", path);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/dbfixture.h"
+#include "common/dbsupport.h"
 #include "dblib/services/service.h"
 
 namespace dbtest {
@@ -18,8 +19,6 @@ namespace dbtest {
 std::vector<std::wstring> Routes(const std::string& path);
 // The rows every fresh routes database holds.
 const std::vector<std::wstring>& ExpectedRoutes();
-// The database's shut-down mode as the server reports it (0: online).
-int ShutdownMode(const std::string& path);
 // Creates a database with the table ROUTES and its three rows on the local
 // server.
 void CreateRoutesDatabase(const std::string& path);

@@ -36,7 +36,7 @@
 #include "dblib/client/ibapi.h"
 #include "dblib/services/backup.h"
 #include "dblib/services/leftovers.h"
-#include "dblib/services/restorelock.h"
+#include "dblib/services/databaselock.h"
 #include "dblib/services/serverworkfolder.h"
 #include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
@@ -775,10 +775,10 @@ TEST_F(LocalBackup, TheRestoresHoldIsTheUsersOwnAndKeyedByTheNamesBytes) {
     const std::string respelled = folder_->MakeFolder("рядом") + "/../цель.fdb";
     std::string lockName;
     {
-        const VRestoreTargetLock held({LocalServer, target});
+        const VDatabaseLock held({LocalServer, target});
         ASSERT_FALSE(held.IsTaken());
-        EXPECT_TRUE(VRestoreTargetLock({LocalServer, target}).IsTaken());
-        EXPECT_TRUE(VRestoreTargetLock({LocalServer, respelled}).IsTaken());
+        EXPECT_TRUE(VDatabaseLock({LocalServer, target}).IsTaken());
+        EXPECT_TRUE(VDatabaseLock({LocalServer, respelled}).IsTaken());
         const auto locks = Named(holds, ".lock");
         ASSERT_EQ(locks.size(), 1u);
         lockName = *locks.begin();
@@ -786,9 +786,9 @@ TEST_F(LocalBackup, TheRestoresHoldIsTheUsersOwnAndKeyedByTheNamesBytes) {
         EXPECT_EQ(OtherUserPlants(holds + "restore-other.lock"), 0);
     }
     {
-        const VRestoreTargetLock held({LocalServer, folder_->File("a\xff.fdb")});
+        const VDatabaseLock held({LocalServer, folder_->File("a\xff.fdb")});
         ASSERT_FALSE(held.IsTaken());
-        EXPECT_FALSE(VRestoreTargetLock({LocalServer, folder_->File("a\xfe.fdb")}).IsTaken());
+        EXPECT_FALSE(VDatabaseLock({LocalServer, folder_->File("a\xfe.fdb")}).IsTaken());
     }
     EXPECT_TRUE(Named(holds, ".lock").empty()) << "a holder left its lock file";
 

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "baselib/exceptions.h"
+#include "baselib/text.h"
 #include "common/dbsupport.h"
 #include "common/test_support.h"
 #include "dblib/client/ibapi.h"
@@ -488,6 +490,127 @@ TEST_F(LocalMaintenance, ARepairLeavesShutDownADatabaseAnotherProcessWorksOn) {
     StartServiceRequest(service_, MakeOnlineRequest(source_));
     FinishServiceAction(service_);
     EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
+}
+
+// A database shut down already is told by whom, and what brings it back.
+// The program's maintenance shutdown (a killed repair or check leaves it) is
+// left by the check and brought online by the repair with every row; the
+// administrator's single-user or full shutdown stays through both.
+TEST_F(LocalMaintenance, AShutDownDatabaseIsToldByWhomAndOnlyTheProgramsOwnIsBroughtBack) {
+    const struct {
+        const char* name;
+        dbtest::Shutdown mode;
+        const wchar_t* told;
+        bool repaired;
+    } cases[] = {
+        {"left by a killed repair", dbtest::Shutdown::Multi, L"в работу её возвращает команда «Исправить ошибки БД».", true},
+        {"the administrator's single-user", dbtest::Shutdown::Single, L"остановлена администратором сервера Firebird", false},
+        {"the administrator's full", dbtest::Shutdown::Full, L"остановлена администратором сервера Firebird", false},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbtest::SetShutdownMode(source_, c.mode);
+        std::string result;
+        try {
+            ValidateDatabase(service_, source_, result, false);
+            ADD_FAILURE() << "a check of a shut-down database ran";
+        } catch (const VException& e) {
+            EXPECT_EQ(e.GetMessage().rfind(L"БД " + StringToWString(source_) + L" остановлена", 0), 0u) << e.GetText();
+            EXPECT_NE(e.GetMessage().find(c.told), std::wstring::npos) << e.GetText();
+        }
+        EXPECT_TRUE(dbtest::ShutDownAtLeast(source_, c.mode)) << "the check brought it online";
+        const std::string rebuilt = folder_->File("исправленная" + std::to_string(run++) + ".fdb");
+        if (c.repaired) {
+            RepairDatabase(service_, source_, folder_->File("временная.fbk"), rebuilt);
+            EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
+            EXPECT_EQ(dbtest::Routes(rebuilt), dbtest::ExpectedRoutes());
+        } else {
+            try {
+                RepairDatabase(service_, source_, folder_->File("временная.fbk"), rebuilt);
+                ADD_FAILURE() << "a repair of the administrator's shut-down database ran";
+            } catch (const VException& e) {
+                EXPECT_NE(e.GetMessage().find(c.told), std::wstring::npos) << e.GetText();
+            }
+            EXPECT_TRUE(dbtest::ShutDownAtLeast(source_, c.mode)) << "the repair brought it online";
+            EXPECT_FALSE(Exists(rebuilt));
+            if (c.mode == dbtest::Shutdown::Single) {
+                EXPECT_EQ(dbtest::ShutdownMode(source_), 2);
+            }
+            dbtest::SetShutdownMode(source_, dbtest::Shutdown::Online);
+        }
+        EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
+    }
+}
+
+// The calls of the client library; as the first repair's mend starts, a
+// second repair and a check of the database (with and without its shut-down)
+// are tried on a service of their own, and their failures noted.
+class ActionsBesideTheMend : public VServiceCalls {
+public:
+    ActionsBesideTheMend(std::string database, std::string second)
+        : database_(std::move(database)), second_(std::move(second)) {
+        previous_ = SetServiceCalls(this);
+    }
+    ~ActionsBesideTheMend() override { SetServiceCalls(previous_); }
+
+    void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
+        if (!tried_ && !request.empty() && request[0] == char(isc_action_svc_repair)) {
+            tried_ = true;
+            VIBService other;
+            other.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+            Try([&] { RepairDatabase(other, database_, second_ + ".fbk", second_); });
+            for (bool withoutShutdown : {false, true}) {
+                std::string result;
+                Try([&] { ValidateDatabase(other, database_, result, withoutShutdown); });
+            }
+        }
+        ClientServiceCalls().Start(service, request, status);
+    }
+    void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
+        ClientServiceCalls().Query(service, item, answer, size, status);
+    }
+    void Pause(std::chrono::milliseconds length) override { ClientServiceCalls().Pause(length); }
+
+    // What each one beside the mend was told ("ran" where it did not fail).
+    std::vector<std::wstring> told;
+
+private:
+    template <class Action>
+    void Try(Action action) {
+        try {
+            action();
+            told.push_back(L"ran");
+        } catch (const VException& e) {
+            told.push_back(e.GetText());
+        } catch (const std::exception& e) {
+            told.push_back(StringToWString(e.what()));
+        }
+    }
+
+    std::string database_;
+    std::string second_;
+    bool tried_ = false;
+    VServiceCalls* previous_ = nullptr;
+};
+
+// A second repair or a check of a database that a repair of this user is
+// mending is told at once that it is being worked on, and leaves the first
+// one alone: that one ends whole.
+TEST_F(LocalMaintenance, ARepairOrACheckBesideARunningRepairIsToldAtOnceAndTheFirstEndsWhole) {
+    const std::string second = folder_->File("вторая.fdb");
+    ActionsBesideTheMend beside(source_, second);
+    const std::string rebuilt = folder_->File("исправленная.fdb");
+    RepairDatabase(service_, source_, folder_->File("временная.fbk"), rebuilt);
+    ASSERT_EQ(beside.told.size(), 3u);
+    for (const std::wstring& told : beside.told) {
+        EXPECT_EQ(told, L"БД " + StringToWString(source_) +
+                            L" уже исправляется или проверяется; дождитесь окончания этой работы. ");
+    }
+    EXPECT_FALSE(Exists(second));
+    EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
+    EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
+    EXPECT_EQ(dbtest::Routes(rebuilt), dbtest::ExpectedRoutes());
 }
 
 TEST_F(LocalMaintenance, RepairRefusesAnExistingTarget) {

@@ -11,6 +11,8 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "baselib/vtime.h"
+#include "common/dbfixture.h"
+#include "common/dbsupport.h"
 #include "common/test_support.h"
 #include "dblib/dblib.h"
 #include "dblib/services.h"
@@ -254,6 +256,31 @@ TEST_F(BackupAndCheck, ACheckThatCannotRunSaysInRussianWhatFailedWithWhichFile) 
         EXPECT_EQ(message.rfind(lead, 0), 0u) << message;
     }
     EXPECT_EQ(testing_support::ReadBytes(text), "no database here");
+}
+
+// A shut-down database is not checked: the box leads with who shut it down
+// and what brings it back, and the database stays as it was found.
+TEST_F(BackupAndCheck, ACheckOfAShutDownDatabaseSaysByWhomAndLeavesItSo) {
+    const std::string path = db_->Folder().File("закрытая.fdb");
+    dbtest::CreateEmptyDatabase("localhost:" + path);
+    const std::pair<dbtest::Shutdown, std::string> cases[] = {
+        {dbtest::Shutdown::Multi, " остановлена прерванным исправлением или проверкой; в работу её возвращает команда "
+                               "«Исправить ошибки БД»."},
+        {dbtest::Shutdown::Single, " остановлена администратором сервера Firebird; в работу её возвращает он."},
+    };
+    for (const auto& [mode, told] : cases) {
+        dbtest::SetShutdownMode(path, mode);
+        VIBDatabase database("localhost", path.c_str(), "ZEMT7", "KULMA");
+        ModalAnswers().Answer(wxID_OK);
+        EXPECT_EQ(RunCheckInteractive(database, false), VCheckOutcome::NotRun);
+        const auto seen = ModalAnswers().TakeSeen();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].caption, wxS("Ошибка"));
+        EXPECT_EQ(WStringToUTF8(seen[0].message.ToStdWstring()).rfind("БД " + path + told, 0), 0u)
+            << WStringToUTF8(seen[0].message.ToStdWstring());
+        EXPECT_TRUE(dbtest::ShutDownAtLeast(path, mode)) << "the check brought the database online";
+        dbtest::SetShutdownMode(path, dbtest::Shutdown::Online);
+    }
 }
 
 TEST_F(BackupAndCheck, TheCheckDateIsRecordedFromVersion769On) {

@@ -754,6 +754,44 @@ TEST(ClerkRepair, ADatabaseTheServerCannotAttachIsToldByTheServersAnswer) {
     EXPECT_FALSE(boost::filesystem::exists(home + "/новая.fdb"));
 }
 
+// A clerk in no group of the server's repairs a database its administrator
+// shut down: he is told so in one sentence and the shutdown stays. The
+// maintenance shutdown a killed repair leaves is brought back online by his
+// repair, every row kept.
+TEST(ClerkRepair, TheAdministratorsShutdownStaysAndTheProgramsIsBroughtBack) {
+    if (!getpwnam(SERVER_SYSTEM_USER) || getuid() != 0) GTEST_SKIP() << "needs the firebird user and root to be a clerk";
+    const uid_t clerk = testing_support::kClerk;
+    const dbtest::ServerFolder made;
+    const std::string damaged = made.File("закрытая.fdb");
+    dbtest::NewPassportDatabase(LocalServer, damaged).reset();
+    testing_support::TempFolder place("trelvik-clerk");
+    chmod(place.Path().c_str(), 0755);
+    const std::string home = place.File("клерк");
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(chown(home.c_str(), clerk, clerk), 0);
+    const auto repair = [&](const std::string& repaired) {
+        return testing_support::RunChildProgram(
+            testing_support::ProgramBesideThisOne("uilib_clerk"), {"repair", damaged, home + "/t.fbk", repaired},
+            {{"HOME", home}, {"USERPROFILE", home}, {"TMPDIR", home}}, clerk, {});
+    };
+    for (const dbtest::Shutdown mode : {dbtest::Shutdown::Single, dbtest::Shutdown::Full}) {
+        dbtest::SetShutdownMode(damaged, mode);
+        const auto refused = repair(home + "/новая.fdb");
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_EQ(refused.output, "Исправление БД " + damaged + " не выполнено. БД " + damaged +
+                                      " остановлена администратором сервера Firebird; в работу её возвращает он. \n")
+            << refused.output;
+        EXPECT_TRUE(dbtest::ShutDownAtLeast(damaged, mode)) << "the repair brought the database online";
+        EXPECT_FALSE(boost::filesystem::exists(home + "/новая.fdb"));
+        dbtest::SetShutdownMode(damaged, dbtest::Shutdown::Online);
+    }
+    dbtest::SetShutdownMode(damaged, dbtest::Shutdown::Multi);
+    const auto mended = repair(home + "/исправленная.fdb");
+    EXPECT_EQ(mended.code, 0) << mended.output;
+    EXPECT_EQ(dbtest::ShutdownMode(damaged), 0);
+    ExpectOpensAsPassportDatabase(home + "/исправленная.fdb");
+}
+
 // The calls of the client library, but the damaged file is swapped for
 // another at the repair's first request to the server, after it was copied:
 // as a member of a group that may write its folder may do while the server

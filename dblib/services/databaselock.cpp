@@ -1,4 +1,4 @@
-#include "dblib/services/restorelock.h"
+#include "dblib/services/databaselock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,13 +21,13 @@ namespace {
 // The lock file's name: the digest of the target's bytes.
 std::string LockName(const VServerFile& target) {
     VSha1 digest;
-    for (const char byte : VRestoreTargetLock::TargetKey(target)) digest.Update(byte);
-    return "restore-" + digest.Final() + ".lock";
+    for (const char byte : VDatabaseLock::TargetKey(target)) digest.Update(byte);
+    return "database-" + digest.Final() + ".lock";
 }
 
 }  // namespace
 
-std::string VRestoreTargetLock::TargetKey(const VServerFile& target) {
+std::string VDatabaseLock::TargetKey(const VServerFile& target) {
     if (!IsLocalServer(target.host)) return target.host + ":" + target.path;
     const boost::filesystem::path path(target.path);
     boost::system::error_code error;
@@ -35,7 +35,7 @@ std::string VRestoreTargetLock::TargetKey(const VServerFile& target) {
     return "localhost:" + (error ? path : folder / path.filename()).string();
 }
 
-VRestoreTargetLock::VRestoreTargetLock(const VServerFile& target) {
+VDatabaseLock::VDatabaseLock(const VServerFile& target) {
     const int folder = OpenOwnTemporaryFolder();
     if (folder < 0) return;
     const std::string name = LockName(target);
@@ -71,7 +71,7 @@ VRestoreTargetLock::VRestoreTargetLock(const VServerFile& target) {
     close(folder);
 }
 
-VRestoreTargetLock::~VRestoreTargetLock() {
+VDatabaseLock::~VDatabaseLock() {
     if (file_ < 0) return;
     if (folder_ >= 0) {
         unlinkat(folder_, path_.c_str(), 0);
