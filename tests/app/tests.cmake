@@ -22,7 +22,8 @@ set(_app_env "TRELVIK_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/app/data")
 # The tests that press keys and click through the X server run on an X server
 # of their own (below): windows of tests running beside them would take the input.
 string(JOIN ":" _real_input "MainWindow.FindThroughTheKeyOrTheMenuAndTheButtonMovesTheCursor"
-  "MainWindow.TheRowEditorStoresTheTextStillBeingTypedIntoACell")
+  "MainWindow.TheRowEditorStoresTheTextStillBeingTypedIntoACell"
+  "ImportCommands.TheClerkCancelsTheCsvImportsWaitForADirectionAPackageHolds")
 # The suites that need the local server, a passport database or the display.
 # The creations on a disk too small for the database have the local server
 # alone: the server writes a database onto a disk that fills. (The restores of

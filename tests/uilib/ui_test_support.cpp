@@ -134,13 +134,20 @@ void PumpEvents(int rounds) {
 
 wxString ChooseFilePath(wxFileDialog& dialog, const wxString& path) {
     dialog.SetPath(path);
+    // A chooser of several files gives its choice only as a list.
+    const auto chosen = [&] {
+        if (!dialog.HasFlag(wxFD_MULTIPLE)) return dialog.GetPath();
+        wxArrayString paths;
+        dialog.GetPaths(paths);
+        return paths.empty() ? wxString() : paths.front();
+    };
     if (!testing_support::WaitUntil([&] {
-            if (!dialog.GetPath().empty()) return true;
+            if (!chosen().empty()) return true;
             wxYield();
             return false;
         }))
         ADD_FAILURE() << "the file dialog took no path";
-    return dialog.GetPath();
+    return chosen();
 }
 
 bool SaveWindowScreenshot(wxWindow* window, const std::string& path) {

@@ -80,7 +80,7 @@ void PumpEvents(int rounds = 10);
 
 // Sets the path in a file dialog that is being answered and waits until the
 // toolkit's chooser gives it back (it takes a folder in on its own time).
-// The path the dialog now gives.
+// The path the dialog now gives (the first, where it chooses several).
 wxString ChooseFilePath(wxFileDialog& dialog, const wxString& path);
 
 // Presses the picker's button as the user does; the file dialog it opens is

@@ -5,10 +5,14 @@
 // imports.
 #include <gtest/gtest.h>
 #include <wx/aui/framemanager.h>
+#include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,7 +26,9 @@
 #include "app/server_database.h"
 #include "app/startup/termination.h"
 #include "app/toolkit_support.h"
+#include "baselib/exceptions.h"
 #include "baselib/folders.h"
+#include "baselib/progress.h"
 #include "baselib/text.h"
 #include "common/test_support.h"
 #include "common/ziparchive.h"
@@ -38,6 +44,7 @@
 #include "uilib/imports/kvlpconvertdialog.h"
 #include "uilib/imports/kvlpimportdialog.h"
 #include "uilib/dialogs/logviewer.h"
+#include "uilib/dialogs/progresswindow.h"
 #include "uilib/ui_test_support.h"
 
 namespace {
@@ -575,6 +582,165 @@ TEST_F(ImportCommands, TheCsvImportsWriteUncommittedAndACancelledChooserDoesNoth
     Run("delete from ADM_WAY where adm_direction_id = (select id from ADM_DIRECTION where code = 'C" +
         std::to_string(serial_) + "')");
     Run("delete from ADM_DIRECTION where code = 'C" + std::to_string(serial_) + "'");
+}
+
+// The window's passport CSV import waits for a direction that another
+// clerk's package import holds, with its patience far longer than the test:
+// the clerk reads the whole waiting sentence in the progress window, clicks
+// «Отмена» and answers yes. The import ends at the click, loads nothing and
+// says the wait was cancelled; the package keeps the direction, and once it
+// is done the same file loads.
+TEST_F(ImportCommands, TheClerkCancelsTheCsvImportsWaitForADirectionAPackageHolds) {
+    const std::wstring direction = L"R" + std::to_wstring(serial_);
+    // Way 1 of the direction in a section of a distance of this test, where
+    // the file's speeds load.
+    const std::string pch = std::to_string(700 + serial_);
+    const std::string way = "(select w.id from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where "
+                            "d.code = '" +
+                            WStringToUTF8(direction) + "')";
+    Run("insert into ADM_WAY (code, adm_direction_id) values ('1', (select id from ADM_DIRECTION where code = '" +
+        WStringToUTF8(direction) + "'))");
+    Run("insert into ADM_DISTANTION (adm_road_id, code, name) values ((select id from ADM_ROAD where code = '17'), '" +
+        pch + "', 'ПЧ-" + pch + "')");
+    Run("insert into TPL_DIST_SECTION_PERIOD (adm_way_id, start_date, end_date) values (" + way +
+        ", '1980-01-01', '9999-12-31')");
+    Run("insert into TPL_DIST_SECTION (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+        "end_m) values ((select id from TPL_DIST_SECTION_PERIOD where adm_way_id = " +
+        way + "), (select id from ADM_DISTANTION where code = '" + pch + "'), 100, 0, 130, 0)");
+    struct VRowsGone {
+        VTrelvikMainFrame& frame;
+        std::string way, pch;
+        ~VRowsGone() {
+            try {
+                if (frame.GetTransaction()->IsActive()) frame.GetDatabase()->Rollback(*frame.GetTransaction());
+                Run("delete from TPL_DIST_SECTION_PERIOD where adm_way_id = " + way);
+                Run("delete from ADM_WAY where id = " + way);
+                Run("delete from ADM_DISTANTION where code = '" + pch + "'");
+            } catch (const VException& e) {
+                ADD_FAILURE() << WStringToUTF8(e.GetFullText());
+            }
+        }
+    } rowsGone{*frame_, way, pch};
+    const std::string file = package_.File("скорости.csv");
+    WriteBytes(file, "Установленные по приказу начальника дороги скорости движения\nПЧ-" + pch +
+                         "\nНаправление: Новое (" + WStringToUTF8(direction) +
+                         ");Путь 1\nx;1;101;200;101;900;60;60;120;90;80;x\n");
+
+    auto other = std::make_shared<VIBDatabase>();
+    other->Open("localhost", path_.c_str(), DefaultAdminUser, DefaultAdminPassword, true);
+    auto package =
+        std::make_unique<VPackageDirectionLock>(other, VDirectionHolder{L"импорт пакета ЕКАСУИ bpd_17_другой.zip"});
+    ASSERT_FALSE(package->Take({direction}).has_value());
+    const auto chooseFile = [&] {
+        AnswerCsv(L"Выберите файлы CSV", L"Файлы CSV (*.csv)|*.csv", wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE,
+                  file);
+    };
+    chooseFile();
+    ModalAnswers().Answer(wxID_YES);
+    // The program's own progress windows, as it registers them at its start.
+    RegisterProgressWindowFactory();
+    struct VNoWindows {
+        ~VNoWindows() { SetProgressWindowFactory(nullptr); }
+    } noWindows;
+
+    // The clerk's hand, moved on by a timer whose ticks come only while the
+    // waiting import lets the toolkit handle events: once the window says for
+    // whom it waits, the pointer onto «Отмена», then the click, each taken in
+    // by the import's own wait.
+    enum class Step { Reading, Pointing, Clicking, Clicked } step = Step::Reading;
+    wxUIActionSimulator hand;
+    wxString shown;
+    bool whole = false, enabled = false;
+    wxPoint target;
+    wxTimer ticks;
+    ticks.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        VProgressWindow* progress = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* shownWindow = dynamic_cast<VProgressWindow*>(window)) progress = shownWindow;
+        if (!progress) return;
+        wxStaticText* line = nullptr;
+        wxButton* cancel = nullptr;
+        for (wxWindow* child : progress->GetChildren()) {
+            if (auto* text = dynamic_cast<wxStaticText*>(child); text && !line) line = text;
+            if (auto* button = dynamic_cast<wxButton*>(child)) cancel = button;
+        }
+        if (!line || !cancel) return;
+        switch (step) {
+            case Step::Reading: {
+                wxString text = line->GetLabel();
+                text.Replace(L"\n", L" ");
+                if (!text.StartsWith(L"Направление " + direction + L" ")) return;
+                shown = text;
+                whole = line->GetSize().GetHeight() >= line->GetBestSize().GetHeight() &&
+                        wxRect(progress->GetClientSize()).Contains(line->GetRect());
+                enabled = cancel->IsEnabled();
+                target = cancel->ClientToScreen(wxPoint(cancel->GetClientSize().x / 2, cancel->GetClientSize().y / 2));
+                hand.MouseMove(target);
+                step = Step::Pointing;
+                return;
+            }
+            case Step::Pointing:
+                // The pointer rests on the button for a tick before the press,
+                // as a user's does.
+                if (wxGetMousePosition() == target) step = Step::Clicking;
+                return;
+            case Step::Clicking:
+                hand.MouseClick();
+                step = Step::Clicked;
+                return;
+            case Step::Clicked: return;
+        }
+    });
+    ticks.Start(50);
+    {
+        LogCapture log;
+        Command(*frame_, ID_IMPORT_KVLP_CSV);
+        ticks.Stop();
+        ASSERT_EQ(step, Step::Clicked) << "the progress window showed the wait: "
+                                       << WStringToUTF8(shown.ToStdWstring());
+        EXPECT_TRUE(enabled) << "«Отмена» is enabled while the import waits";
+        EXPECT_TRUE(whole) << "the waiting sentence is shown whole";
+        const std::wstring lead = L"Направление " + direction + L" загружает ";
+        const std::wstring tail = L"; ожидание его конца";
+        ASSERT_TRUE(shown.StartsWith(lead) && shown.EndsWith(tail)) << WStringToUTF8(shown.ToStdWstring());
+        const std::wstring who = shown.ToStdWstring().substr(lead.size(), shown.size() - lead.size() - tail.size());
+        EXPECT_EQ(who.rfind(L"импорт пакета ЕКАСУИ bpd_17_другой.zip пользователя ", 0), 0u) << WStringToUTF8(who);
+        const auto seen = ModalAnswers().TakeSeen();
+        ASSERT_EQ(seen.size(), 2u) << "the chooser and the question";
+        EXPECT_EQ(seen[1].message, wxString(L"Прервать текущую операцию?"));
+        // The cancel's sentence, not the patience's («дольше 90 с …»).
+        EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{L"Направление " + direction + L" не загружено: его держит " +
+                                                          who + L"; ожидание его конца отменено."});
+    }
+    EXPECT_FALSE(frame_->GetTransaction()->changed) << "nothing to save";
+    const auto speeds = [&] {
+        VIBTransaction& transaction = *frame_->GetTransaction();
+        if (!transaction.IsActive()) transaction = frame_->GetDatabase()->StartTransaction();
+        VIBDataHandlerParameter rows;
+        frame_->GetDatabase()->Query(transaction, "select count(*) from APR_SPEED", rows);
+        return rows.GetValue(0, 0).AsString();
+    };
+    EXPECT_EQ(speeds(), L"0");
+    {
+        auto third = std::make_shared<VIBDatabase>();
+        third->Open("localhost", path_.c_str(), DefaultAdminUser, DefaultAdminPassword, true);
+        VPackageDirectionLock probe(third, {L"импорт пакета ЕКАСУИ bpd_17_третий.zip"}, std::chrono::milliseconds(0));
+        const std::optional<VDirectionRefusal> refusal = probe.Take({direction});
+        ASSERT_TRUE(refusal.has_value()) << "the package still holds the direction";
+        EXPECT_EQ(refusal->GetKind(), VDirectionRefusal::Kind::Held);
+        third->Disconnect();
+    }
+    package->Release();
+    other->Disconnect();
+
+    // The package done, the same file loads at once.
+    chooseFile();
+    Command(*frame_, ID_IMPORT_KVLP_CSV);
+    EXPECT_EQ(ModalAnswers().TakeSeen().size(), 1u) << "the chooser only";
+    EXPECT_TRUE(frame_->GetTransaction()->changed);
+    EXPECT_NE(speeds(), L"0");
+    frame_->GetDatabase()->Rollback(*frame_->GetTransaction());
+    EXPECT_EQ(Value("select count(*) from APR_SPEED"), L"0") << "nothing committed";
 }
 
 TEST_F(ImportCommands, AnImportThatStopsShowsTheLogPaneAtItsLastLines) {
