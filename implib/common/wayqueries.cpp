@@ -13,6 +13,7 @@ const wchar_t* const kAdmWayIdSql =
     L"SELECT FIRST 1 w.ID FROM ADM_WAY w inner join ADM_DIRECTION d on d.ID = w.ADM_DIRECTION_ID where "
     L"(d.CODE =? AND w.CODE = ?)";
 const wchar_t* const kDirectionIdSql = L"select FIRST 1 ID from ADM_DIRECTION where CODE = ?";
+const wchar_t* const kDirectionCodesSql = L"select code from adm_direction;";
 const wchar_t* const kInsertDirectionSql = L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values(?, ?, ?)";
 const wchar_t* const kInsertWaySql = L"insert into ADM_WAY(code, adm_direction_id) values(?, ?)";
 
@@ -104,6 +105,7 @@ VSqlTexts WayStatementTexts() {
         {"kInsertRoadSql", kInsertRoadSql},
         {"kAdmWayIdSql", kAdmWayIdSql},
         {"kDirectionIdSql", kDirectionIdSql},
+        {"kDirectionCodesSql", kDirectionCodesSql},
         {"kInsertDirectionSql", kInsertDirectionSql},
         {"kInsertWaySql", kInsertWaySql},
     };

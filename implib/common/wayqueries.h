@@ -22,6 +22,9 @@ extern const wchar_t* const kInsertRoadSql;
 extern const wchar_t* const kAdmWayIdSql;
 // Marker: the direction code.
 extern const wchar_t* const kDirectionIdSql;
+// Every direction code of the database: what an import that writes every
+// direction holds.
+extern const wchar_t* const kDirectionCodesSql;
 // Markers: the code, the name and the direction type.
 extern const wchar_t* const kInsertDirectionSql;
 // Markers: the way code and the direction id.

@@ -19,6 +19,7 @@
 #include "implib/ekasui/ekasuiidentifierholder.h"
 #include "implib/ekasui/ekasuiidentifierlock.h"
 #include "implib/common/directionlock.h"
+#include "implib/common/wayqueries.h"
 
 namespace {
 
@@ -31,7 +32,6 @@ const wchar_t* const kHeader[] = {L"Код дороги", L"Идентифика
 const wchar_t* const kLookupCells[] = {kHeader[3], kHeader[2]};
 const wchar_t* const kInsertCells[] = {nullptr, kHeader[0], kHeader[1]};
 const wchar_t* const kRoadCodesQuery = L"select code from adm_road;";
-const wchar_t* const kDirectionCodesQuery = L"select code from adm_direction;";
 const wchar_t* const kDeleteCodes = L"delete from adm_ekasui_code;";
 const wchar_t* const kCountCurves = L"select count(*) from apr_ekasui_curve;";
 const wchar_t* const kWayLookup =
@@ -234,7 +234,7 @@ void VEkasuiCodesImport::Run(const std::wstring& path) {
 bool VEkasuiCodesImport::ReadCodes() {
     roads_.clear();
     directions_.clear();
-    for (auto [sql, codes] : {std::pair{kRoadCodesQuery, &roads_}, std::pair{kDirectionCodesQuery, &directions_}}) {
+    for (auto [sql, codes] : {std::pair{kRoadCodesQuery, &roads_}, std::pair{kDirectionCodesSql, &directions_}}) {
         VIBDataHandlerParameter result;
         std::unique_ptr<VIBSqlStatement> query;
         if (!TryQuery(database_, *transaction_, sql, query, result)) return false;
@@ -482,7 +482,6 @@ VSqlTexts EkasuiCodesStatementTexts() {
     VSqlTexts texts = VPresentRows::StatementTexts(kCodeTable, WStringToDbText(kInsertCode), kCodeWayColumn);
     AppendSqlTexts(texts, WayIdentifierLockStatementTexts());
     AppendSqlTexts(texts, {{"ekasui codes road codes", kRoadCodesQuery},
-                           {"ekasui codes direction codes", kDirectionCodesQuery},
                            {"ekasui codes delete", kDeleteCodes},
                            {"ekasui codes count curves", kCountCurves},
                            {"ekasui codes way", kWayLookup},

@@ -10,6 +10,7 @@
 #include "dblib/dblib.h"
 #include "implib/ekasui/ekasuiimportcontext.h"
 #include "implib/ekasui/ekasuistatements.h"
+#include "implib/ekasui/ekasuiwayresolution.h"
 #include "implib/ekasui/ekasuiwaycodeworker.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/importvalues.h"
@@ -35,6 +36,10 @@ const wchar_t* const kWayCodeLookup = L"select first 1 id from ADM_EKASUI_CODE w
 const wchar_t* const kCurveDelete = L"delete from APR_EKASUI_CURVE where curve_id = ?";
 const wchar_t* const kRoadCurvesClear =
     L"delete from APR_EKASUI_CURVE where ADM_EKASUI_CODE_ID in (select ID from ADM_EKASUI_CODE where ADM_ROAD_ID = ?)";
+// Markers: the road id and a direction code.
+const wchar_t* const kDirectionCurvesClear =
+    L"delete from APR_EKASUI_CURVE where ADM_EKASUI_CODE_ID in (select c.ID from ADM_EKASUI_CODE c join ADM_WAY w on "
+    L"w.ID = c.ADM_WAY_ID join ADM_DIRECTION d on d.ID = w.ADM_DIRECTION_ID where c.ADM_ROAD_ID = ? and d.CODE = ?)";
 const wchar_t* const kWayCurvesClear = L"delete from APR_EKASUI_CURVE where ADM_EKASUI_CODE_ID = ?";
 const wchar_t* const kChosenWayCode =
     L"select first 1 c.ekasui_id from ADM_EKASUI_CODE c left join adm_way w on w.id = c.ADM_WAY_ID left join "
@@ -82,8 +87,7 @@ private:
         if (update_) {
             remove_ = std::make_unique<VIBSqlStatement>(database, transaction_, kCurveDelete);
         } else if (context_.m_wayMode == ALL_WAYS) {
-            // Only the curves of this road's ways: the other roads keep theirs.
-            ExecuteWithId(kRoadCurvesClear, road_);
+            ClearCurves();
             database->CommitRetaining(transaction_);
         }
         storedVersion_ = GetEKASUIVersion(context_, transaction_, siteId_, L"ekasui_curve");
@@ -103,6 +107,19 @@ private:
             total = context_.m_totalRows;
         }
         Finish(version, inserted_, total);
+    }
+
+    // A full import replaces the curves of this road's ways of the directions
+    // it holds (every identifier has its way): the other roads and another
+    // import's directions keep theirs. Where nothing is held apart (a worker
+    // run alone), every curve of the road goes.
+    void ClearCurves() {
+        if (!context_.m_heldDirections) {
+            ExecuteWithId(kRoadCurvesClear, road_);
+            return;
+        }
+        for (const std::wstring& direction : *context_.m_heldDirections)
+            ExecuteBound(context_.m_database, transaction_, kDirectionCurvesClear, road_, direction);
     }
 
     void ImportCurve(VIBStatement& insert) {
@@ -197,8 +214,10 @@ private:
         return cached->second;
     }
 
-    // The import mode's choice of the way.
+    // The import mode's choice of the way, of a direction the import holds
+    // (another one is told once).
     bool Wanted(std::int32_t way) {
+        if (!HeldDirection(context_, DirectionOf(way))) return false;
         switch (context_.m_wayMode) {
             case MAIN_WAYS:
             case STATION_WAYS: {
@@ -348,6 +367,7 @@ VSqlTexts CurveWorkerStatementTexts() {
     AppendSqlTexts(texts, {{"ekasui ImportCurves way code", kWayCodeLookup},
                            {"ekasui ImportCurves delete", kCurveDelete},
                            {"ekasui ImportCurves road clear", kRoadCurvesClear},
+                           {"ekasui ImportCurves direction clear", kDirectionCurvesClear},
                            {"ekasui ImportCurves way clear", kWayCurvesClear},
                            {"ekasui ImportCurves chosen way", kChosenWayCode},
                            {"ekasui ImportCurves direction", kWayCodeDirection},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <locale>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include "implib/common/packagefile.h"
 #include "implib/common/progresstexts.h"
 #include "implib/common/directionlock.h"
+#include "implib/common/wayqueries.h"
 
 namespace {
 
@@ -99,6 +101,9 @@ private:
     // The package's directions, held to the end of the import; false after
     // the results box tells why another import keeps one or that the clerk
     // stopped the wait. The rows of another direction are not loaded.
+    // Emptying the directions or the ways writes every direction of the
+    // database: all of them are held then, those another import made while
+    // they were taken too.
     bool LockDirections() {
         VDirectionWaiting waiting = [this](const std::wstring& text) {
             if (!waiting_) waiting_ = MakeProgressWindow(1, L"Импорт данных из БПД КВЛП", true);
@@ -107,14 +112,32 @@ private:
         directionLock_ = std::make_unique<VPackageDirectionLock>(
             c_.m_database, VDirectionHolder{L"импорт пакета КВЛП " + PackageFolderName(c_.m_packageFolder)},
             c_.m_heldPatience, std::move(waiting));
-        const std::optional<VDirectionRefusal> refusal = directionLock_->Take(c_.m_directionCodes);
+        std::optional<VDirectionRefusal> refusal;
+        std::vector<std::wstring> directions;
+        std::wstring failure;
+        try {
+            directions = WrittenDirections();
+            for (int round = 0; round < 3; ++round) {
+                refusal = directionLock_->Take(directions);
+                if (refusal) break;
+                const std::vector<std::wstring> now = WrittenDirections();
+                if (std::includes(directions.begin(), directions.end(), now.begin(), now.end())) break;
+                std::vector<std::wstring> all;
+                std::set_union(directions.begin(), directions.end(), now.begin(), now.end(), std::back_inserter(all));
+                directions = std::move(all);
+            }
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+            failure = L"Направления не загружены: список направлений базы данных не прочитан: " + e.GetDescription();
+        }
         waiting_.reset();
-        if (refusal) {
-            VLogStream(1) << refusal->Sentence();
-            reporter_->Report('E', kDbError, refusal->Sentence(), L"", L"", "", L"");
+        if (refusal || !failure.empty()) {
+            const std::wstring sentence = refusal ? refusal->Sentence() : failure;
+            VLogStream(1) << sentence;
+            reporter_->Report('E', kDbError, sentence, L"", L"", "", L"");
             {
                 std::lock_guard<std::mutex> lock(c_.m_summaryMutex);
-                c_.m_importSummary += L" • " + refusal->Sentence() + L"\n";
+                c_.m_importSummary += L" • " + sentence + L"\n";
             }
             // The holder may be this window's unsaved import: its work is not
             // saved here.
@@ -122,10 +145,26 @@ private:
             Finish();
             return false;
         }
-        c_.m_heldDirections.emplace(c_.m_directionCodes.begin(), c_.m_directionCodes.end());
+        c_.m_heldDirections.emplace(directions.begin(), directions.end());
         // A snapshot that sees what the directions' last import committed.
         RenewTransaction(db_, own_);
         return true;
+    }
+
+    // The directions the package writes, sorted: those its tables name and,
+    // where the clearing runs (either kind chosen), every one of the database.
+    std::vector<std::wstring> WrittenDirections() {
+        std::vector<std::wstring> directions = c_.m_directionCodes;
+        if (c_.m_clearDirectionsAndWays && (c_.m_dataKinds[kKVLPDirectionKind] || c_.m_dataKinds[kKVLPWayKind]))
+            RunInOwnTransaction(db_, [&](VIBTransaction& transaction) {
+                VIBDataHandlerParameter codes;
+                db_.Query(transaction, kDirectionCodesSql, codes);
+                for (size_t row = 0; row < codes.GetRowCount(); ++row)
+                    directions.push_back(codes.GetValue(row, 0).AsString(std::locale::classic()));
+            });
+        std::sort(directions.begin(), directions.end());
+        directions.erase(std::unique(directions.begin(), directions.end()), directions.end());
+        return directions;
     }
 
     // Only a whole number goes into the statement.

@@ -20,6 +20,8 @@ using VKVLPKindTable = std::array<VKVLPKind, kKVLPDataKindCount>;
 // The kinds as the program imports them.
 const VKVLPKindTable& KVLPKinds();
 
+// The directions, which the clearing empties as it does the ways.
+constexpr size_t kKVLPDirectionKind = 0;
 // The kinds after which the driver does more: the ways (the context's maps),
 // the kilometres (the transactions and the index statistics) and the
 // administrative structure (the kilometres' absolute starts).

@@ -933,6 +933,90 @@ TEST_F(EKASUIDriver, TwoImportsAtOnceBothLoadEveryRow) {
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is null"), L"0");
 }
 
+// Two clerks load the EKASUI curves of road 17 in full, each a package of a
+// direction of its own: one after the other while the first's results box
+// is open, and both at once. Each replaces the curves of its own direction's
+// ways only, so both keep theirs.
+TEST_F(EKASUIDriver, TwoFullCurvePackagesOfOneRoadKeepEachOthersCurves) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    const std::wstring road = Value(L"select id from ADM_ROAD where code = '17'");
+    const std::vector<std::wstring> directions = {L"1001", L"2002"};
+    for (const std::wstring& direction : directions)
+        Exec(L"insert into ADM_EKASUI_CODE(adm_way_id, adm_road_id, ekasui_id) values(" + AddWay(direction, L"1") +
+             L", " + road + L", 'A-" + direction + L"')");
+    const auto curvesKind = size_t(std::find_if(EKASUIKinds().begin(), EKASUIKinds().end(),
+                                                [](const VEKASUIKind& kind) { return kind.title == std::wstring(L"Кривые"); }) -
+                                   EKASUIKinds().begin());
+    ASSERT_LT(curvesKind, EKASUIKinds().size());
+    const auto writePackage = [](implibtest::PackageFolder& folder, const std::string& direction) {
+        folder.Write("UP.xml", implibtest::PackageFileXml("UP", {{{"UP_NOM", direction},
+                                                                  {"NAME", "Направление " + direction},
+                                                                  {"TYPE", "Направление"},
+                                                                  {"SITEID", "17"}}}));
+        folder.Write("WAY.xml", implibtest::PackageFileXml("WAY", {{{"UP_NOM", direction}, {"NOM", "1"}}}));
+        std::vector<PackageRow> curves;
+        for (int i = 1; i <= 3; ++i)
+            curves.push_back({{"SITEID", "17"},
+                              {"CURVEID", "C" + direction + "-" + std::to_string(i)},
+                              {"ASSETNUM", "A-" + direction},
+                              {"KMN", std::to_string(i)},
+                              {"MN", "100"},
+                              {"KMK", std::to_string(i)},
+                              {"MK", "900"},
+                              {"L", "800"},
+                              {"R", "650"},
+                              {"NAPR", "1"},
+                              {"CHANGEDATE", "2023-05-01"},
+                              {"ROWSTAMP", std::to_string(i)}});
+        folder.Write("CURVES.xml", implibtest::PackageFileXml("CURVES", curves));
+    };
+    writePackage(package_, "1001");
+    implibtest::PackageFolder otherPackage;
+    writePackage(otherPackage, "2002");
+
+    const auto other = OtherConnection();
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "at once" : "the second while the first's box is open");
+        Exec(L"delete from APR_EKASUI_CURVE");
+        for (const std::wstring& direction : directions)
+            Exec(L"insert into APR_EKASUI_CURVE(adm_ekasui_code_id, curve_id, start_km, start_m, end_km, end_m) "
+                 L"values((select id from ADM_EKASUI_CODE where ekasui_id = 'A-" +
+                 direction + L"'), 'OLD-" + direction + L"', 1, 0, 1, 10)");
+        auto otherUi = std::make_shared<VIBTransaction>(other->StartTransaction());
+        VEKASUIImportContext otherContext(other, otherUi, otherPackage.WFolder(), L"bpd_17_2002.zip");
+        std::fill(otherContext.m_dataKinds.begin(), otherContext.m_dataKinds.end(), false);
+        otherContext.m_dataKinds[curvesKind] = true;
+        ScriptedPrompt otherPrompt;
+        ScriptedPrompt prompt;
+        const auto second = [&] { ImportEKASUIPackage(otherContext, otherPrompt); };
+        std::thread thread;
+        if (atOnce)
+            thread = std::thread(second);
+        else
+            prompt.WhileShown(second);
+        auto context = Choose({curvesKind});
+        ImportEKASUIPackage(*context, prompt);
+        if (thread.joinable()) thread.join();
+        if (otherUi->IsActive()) other->Commit(*otherUi);
+
+        for (const auto* seen : {&prompt, &otherPrompt}) {
+            const auto boxes = Timeless(seen->Seen());
+            ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+            EXPECT_NE(boxes[0].find(" • кривых ЕКАСУИ: 3 из 3\n"), std::string::npos) << boxes[0];
+        }
+        EXPECT_EQ(Rows(L"select d.code, k.curve_id from APR_EKASUI_CURVE k join ADM_EKASUI_CODE c on c.id = "
+                       L"k.adm_ekasui_code_id join ADM_WAY w on w.id = c.adm_way_id join ADM_DIRECTION d on d.id = "
+                       L"w.adm_direction_id order by 2"),
+                  (Table{{L"1001", L"C1001-1"},
+                         {L"1001", L"C1001-2"},
+                         {L"1001", L"C1001-3"},
+                         {L"2002", L"C2002-1"},
+                         {L"2002", L"C2002-2"},
+                         {L"2002", L"C2002-3"}}));
+    }
+    other->Disconnect();
+}
+
 // A kind's rows of a direction WAY.xml does not list, though the database
 // has its way: the import does not hold the direction, so they are not
 // loaded, and the box says so once with the kind; the listed direction loads.

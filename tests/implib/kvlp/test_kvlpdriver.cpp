@@ -961,6 +961,49 @@ TEST_F(KVLPImportDriver, APackageHoldsEveryDirectionItsTablesName) {
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"0");
 }
 
+// Emptying the directions or the ways writes every direction of the
+// database: the package holds them all, not only its own. Another import
+// holds direction 3003, which the package does not name, past the patience:
+// nothing is emptied or loaded, and the box names the direction.
+TEST_F(KVLPImportDriver, TheClearingHoldsEveryDirectionOfTheDatabase) {
+    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
+    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+    const std::wstring all = L"select d.code, w.code from ADM_DIRECTION d left join ADM_WAY w on "
+                             L"w.adm_direction_id = d.id order by 1, 2";
+    const auto other = OtherConnection();
+    for (const size_t kind : {kKVLPDirectionKind, kKVLPWayKind}) {
+        SCOPED_TRACE(kind == kKVLPDirectionKind ? "the directions" : "the ways");
+        Exec(L"delete from ADM_WAY");
+        Exec(L"delete from ADM_DIRECTION");
+        // Directions without ways yet for the directions, which are emptied
+        // only then; ways of both for the ways.
+        for (const wchar_t* direction : {L"1001", L"3003"})
+            if (kind == kKVLPDirectionKind)
+                Exec(std::wstring(L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values('") + direction +
+                     L"', 'Направление', 0)");
+            else
+                AddWay(direction, L"1");
+        const Table before = Rows(all);
+        auto context = Choose({kind});
+        context->m_clearDirectionsAndWays = true;
+        context->m_heldPatience = std::chrono::seconds(2);
+        VPackageDirectionLock holder(other, {L"импорт пакета ЕКАСУИ bpd_58_other.zip"});
+        ASSERT_FALSE(holder.Take({L"3003"}).has_value());
+        RecordingPrompt prompt;
+        KVLP_ImportPackage(*context, prompt);
+        holder.Release();
+        const auto boxes = Timeless(prompt.seen);
+        ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+        EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Направление 3003 не загружено: его "
+                                 "дольше 2 с загружает импорт пакета ЕКАСУИ bpd_58_other.zip пользователя ",
+                                 0),
+                  0u)
+            << boxes[0];
+        EXPECT_EQ(Rows(all), before);
+    }
+    other->Disconnect();
+}
+
 // A kind whose direction or way is not in the database (not loaded with
 // it): nothing of it is loaded, and the box says why beside the kind's count.
 TEST_F(KVLPImportDriver, AKindLeftOutForWantOfItsDirectionOrWaySaysWhy) {
