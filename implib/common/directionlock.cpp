@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <thread>
 
 #include "baselib/exceptions.h"
@@ -294,6 +295,22 @@ std::optional<VDirectionRefusal> VPackageDirectionLock::Take(std::vector<std::ws
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
     }
     Release();
+    return refusal;
+}
+
+std::optional<VDirectionRefusal> VPackageDirectionLock::TakeWritten(
+    const std::function<std::vector<std::wstring>()>& written, std::vector<std::wstring>& held) {
+    held = Sorted(written());
+    std::optional<VDirectionRefusal> refusal;
+    for (int round = 0; round < 3; ++round) {
+        refusal = Take(held);
+        if (refusal) break;
+        const std::vector<std::wstring> now = Sorted(written());
+        if (std::includes(held.begin(), held.end(), now.begin(), now.end())) break;
+        std::vector<std::wstring> all;
+        std::set_union(held.begin(), held.end(), now.begin(), now.end(), std::back_inserter(all));
+        held = std::move(all);
+    }
     return refusal;
 }
 

@@ -116,6 +116,13 @@ public:
     // otherwise the first direction refused, and the import holds none.
     // Never throws.
     std::optional<VDirectionRefusal> Take(std::vector<std::wstring> directions);
+    // Take of the directions `written` reads, read again once they are held:
+    // those it names then (made or given sections by another import
+    // meanwhile) are taken too, up to three rounds. `held` ends with the
+    // directions asked for last, sorted. What `written` throws goes to the
+    // caller.
+    std::optional<VDirectionRefusal> TakeWritten(const std::function<std::vector<std::wstring>()>& written,
+                                                 std::vector<std::wstring>& held);
     // Commits the lock's transaction, once the import committed all it
     // wrote, and detaches; a failure is logged. Nothing when none is held.
     void Release() noexcept;

@@ -1,6 +1,7 @@
 #include "implib/common/wayqueries.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "dblib/dblib.h"
 #include "implib/common/importvalues.h"
@@ -14,6 +15,25 @@ const wchar_t* const kAdmWayIdSql =
     L"(d.CODE =? AND w.CODE = ?)";
 const wchar_t* const kDirectionIdSql = L"select FIRST 1 ID from ADM_DIRECTION where CODE = ?";
 const wchar_t* const kDirectionCodesSql = L"select code from adm_direction;";
+const wchar_t* const kRoadSectionDirectionCodesSql =
+    L"with road_units as (select d.id from adm_distantion d inner join adm_road r on r.id = d.adm_road_id "
+    L"where r.code = ?) "
+    L"select dir.code from tpl_dist_section s inner join tpl_dist_section_period p on "
+    L"p.id = s.tpl_dist_section_period_id inner join adm_way w on w.id = p.adm_way_id inner join adm_direction dir on "
+    L"dir.id = w.adm_direction_id where s.adm_distantion_id in (select id from road_units) "
+    L"union select dir.code from tpl_pchu_section s inner join tpl_pchu_section_period p on "
+    L"p.id = s.tpl_pchu_section_period_id inner join adm_way w on w.id = p.adm_way_id inner join adm_direction dir on "
+    L"dir.id = w.adm_direction_id inner join adm_pchu u on u.id = s.adm_pchu_id "
+    L"where u.adm_distantion_id in (select id from road_units) "
+    L"union select dir.code from tpl_pd_section s inner join tpl_pd_section_period p on "
+    L"p.id = s.tpl_pd_section_period_id inner join adm_way w on w.id = p.adm_way_id inner join adm_direction dir on "
+    L"dir.id = w.adm_direction_id inner join adm_pd pd on pd.id = s.adm_pd_id inner join adm_pchu u on "
+    L"u.id = pd.adm_pchu_id where u.adm_distantion_id in (select id from road_units) "
+    L"union select dir.code from tpl_pdb_section s inner join tpl_pdb_section_period p on "
+    L"p.id = s.tpl_pdb_section_period_id inner join adm_way w on w.id = p.adm_way_id inner join adm_direction dir on "
+    L"dir.id = w.adm_direction_id inner join adm_pdb b on b.id = s.adm_pdb_id inner join adm_pd pd on "
+    L"pd.id = b.adm_pd_id inner join adm_pchu u on u.id = pd.adm_pchu_id "
+    L"where u.adm_distantion_id in (select id from road_units)";
 const wchar_t* const kInsertDirectionSql = L"insert into ADM_DIRECTION(code, name, enu_dir_type_id) values(?, ?, ?)";
 const wchar_t* const kInsertWaySql = L"insert into ADM_WAY(code, adm_direction_id) values(?, ?)";
 
@@ -99,6 +119,35 @@ std::wstring InsertDatedPeriodSql(const std::wstring& table) {
     return L"insert into " + table + L"(adm_way_id, start_date, end_date) values(?, ?, ?)";
 }
 
+namespace {
+
+const wchar_t* const kSectionLevels[] = {L"pdb", L"pd", L"pchu", L"dist"};
+
+// Marker: the direction code.
+std::wstring EmptySectionPeriodsSql(const std::wstring& level) {
+    return L"delete from tpl_" + level + L"_section_period p where p.adm_way_id in (select w.id from adm_way w "
+           L"inner join adm_direction d on d.id = w.adm_direction_id where d.code = ?) and not exists (select s.id "
+           L"from tpl_" + level + L"_section s where s.tpl_" + level + L"_section_period_id = p.id)";
+}
+
+}  // namespace
+
+void DeleteEmptySectionPeriods(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                               const std::optional<std::set<std::wstring>>& directions) {
+    std::vector<std::wstring> codes;
+    if (directions)
+        codes.assign(directions->begin(), directions->end());
+    else
+        QueryColumn(database, transaction, std::wstring(kDirectionCodesSql), codes);
+    for (const wchar_t* level : kSectionLevels) {
+        VIBSqlStatement statement(database, transaction, EmptySectionPeriodsSql(level));
+        for (const std::wstring& direction : codes) {
+            statement.SetAll(direction);
+            statement.Execute();
+        }
+    }
+}
+
 VSqlTexts WayStatementTexts() {
     VSqlTexts texts = {
         {"kRoadIdSql", kRoadIdSql},
@@ -106,6 +155,7 @@ VSqlTexts WayStatementTexts() {
         {"kAdmWayIdSql", kAdmWayIdSql},
         {"kDirectionIdSql", kDirectionIdSql},
         {"kDirectionCodesSql", kDirectionCodesSql},
+        {"kRoadSectionDirectionCodesSql", kRoadSectionDirectionCodesSql},
         {"kInsertDirectionSql", kInsertDirectionSql},
         {"kInsertWaySql", kInsertWaySql},
     };
@@ -114,6 +164,7 @@ VSqlTexts WayStatementTexts() {
         texts.push_back({"LastEndedPeriodSql", LastEndedPeriodSql(period)});
         texts.push_back({"InsertPeriodSql", InsertPeriodSql(period)});
     }
+    for (const wchar_t* level : kSectionLevels) texts.push_back({"EmptySectionPeriodsSql", EmptySectionPeriodsSql(level)});
     texts.push_back({"DatedPeriodSql", DatedPeriodSql(L"APR_SPEED_PERIOD")});
     texts.push_back({"InsertDatedPeriodSql", InsertDatedPeriodSql(L"APR_SPEED_PERIOD")});
     return texts;

@@ -4,7 +4,9 @@
 // both included: the one rule of every import (EKASUI, KVL-P, CSV).
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "dblib/dblib.h"
@@ -25,6 +27,10 @@ extern const wchar_t* const kDirectionIdSql;
 // Every direction code of the database: what an import that writes every
 // direction holds.
 extern const wchar_t* const kDirectionCodesSql;
+// The codes of the directions whose ways have sections of a unit of the
+// road (a distance, ПЧУ, ПД or ПДБ): what an import that replaces the road's
+// units holds. Marker: the road code.
+extern const wchar_t* const kRoadSectionDirectionCodesSql;
 // Markers: the code, the name and the direction type.
 extern const wchar_t* const kInsertDirectionSql;
 // Markers: the way code and the direction id.
@@ -63,6 +69,12 @@ std::tm PeriodStart(const std::wstring& lastEnd);
 // the start and end dates).
 std::wstring DatedPeriodSql(const std::wstring& table);
 std::wstring InsertDatedPeriodSql(const std::wstring& table);
+
+// The section periods no section uses any more, of the ways of the
+// directions (every direction when unset), every level (ПДБ, ПД, ПЧУ,
+// distance), deleted in the transaction.
+void DeleteEmptySectionPeriods(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                               const std::optional<std::set<std::wstring>>& directions);
 
 // The texts above, for every period table the imports name.
 VSqlTexts WayStatementTexts();

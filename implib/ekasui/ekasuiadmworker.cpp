@@ -16,6 +16,7 @@
 #include "implib/common/packagefile.h"
 #include "implib/ekasui/ekasuipackageversion.h"
 #include "implib/common/srvreporter.h"
+#include "implib/common/wayqueries.h"
 
 namespace {
 
@@ -68,14 +69,6 @@ const char* const kUnitTables[kAdmLevelCount] = {"ADM_DISTANTION", "ADM_PCHU", "
 
 const wchar_t* const kRoadDistancesDelete = L"delete from adm_distantion where adm_road_id = ?";
 
-// The periods of a level's sections ("pdb", "pd", "pchu", "dist") left
-// without a section.
-const char* const kSectionLevels[] = {"pdb", "pd", "pchu", "dist"};
-std::string OrphanPeriodsDelete(const std::string& level) {
-    return "delete from tpl_" + level + "_section_period p where not exists (select s.id from tpl_" + level +
-           "_section s where s.tpl_" + level + "_section_period_id = p.id)";
-}
-
 // The parent look-ups of the ПЧУ, ПД and ПДБ levels.
 const char* const kParentLookups[kAdmLevelCount] = {
     "",
@@ -87,6 +80,20 @@ const char* const kParentLookups[kAdmLevelCount] = {
 };
 
 }  // namespace
+
+std::wstring FullAdmRoadCode(const std::wstring& packageFolder) {
+    const std::wstring boundsPath = FindPackageFile(packageFolder, L"PODRGR.xml");
+    if (boundsPath.empty()) return L"";
+    {
+        const VEKASUIXmlReader bounds(boundsPath, L"PODRGR_result", L"podrgr", VEKASUIXmlReader::Attributes);
+        if (bounds.HasNoRows() || !bounds.IsLoaded() || bounds.MarksUpdate()) return L"";
+    }
+    const std::wstring unitsPath = FindPackageFile(packageFolder, L"PODR.xml");
+    if (unitsPath.empty()) return L"";
+    const VEKASUIXmlReader units(unitsPath, L"PODR_result", L"podr", VEKASUIXmlReader::Attributes);
+    if (units.HasNoRows() || !units.IsLoaded()) return L"";
+    return units.GetValue(L"SITEID", L"");
+}
 
 const wchar_t* AdmTypeName(VAdmType type) {
     static const wchar_t* const names[kAdmTypeCount] = {L"ИЧ", L"ПЧ", L"ПЧУ", L"ПД", L"ПДБ"};
@@ -201,10 +208,11 @@ void VAdmWorker::Work() {
     nod_ = FindOrCreateDefaultNod(database, ui, road_, *reporter_);
     database->CommitRetaining(ui);
     if (context_.m_wayMode == ALL_WAYS) {
-        // The units go with their sections; the periods left without a
-        // section go afterwards, on every road.
+        // The units go with their sections, on every way of the road (the
+        // driver holds their directions); the periods left without a section
+        // go afterwards, on the ways of the held directions.
         ExecuteBound(database, ui, kRoadDistancesDelete, road_);
-        for (const char* level : kSectionLevels) database->ExecuteImmediate(ui, OrphanPeriodsDelete(level).c_str());
+        DeleteEmptySectionPeriods(database, ui, context_.m_heldDirections);
         database->CommitRetaining(ui);
     }
     // A transaction of its own that sees the default unit and the deletions.
@@ -521,8 +529,6 @@ void ImportAdm(VEKASUIImportContext* context) { VAdmWorker(*context).Run(); }
 
 VSqlTexts AdmWorkerStatementTexts() {
     VSqlTexts texts = {{"ekasui ImportAdm road distances delete", kRoadDistancesDelete}};
-    for (const char* level : kSectionLevels)
-        texts.push_back({std::string("ekasui ImportAdm orphan periods ") + level, StringToWString(OrphanPeriodsDelete(level))});
     for (int level = 0; level < kAdmLevelCount; ++level) {
         const std::string name = "ekasui ImportAdm level " + std::to_string(level);
         texts.push_back({name + " insert", kLevels[level].insert});

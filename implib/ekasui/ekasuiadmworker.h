@@ -20,6 +20,11 @@
 
 void ImportAdm(VEKASUIImportContext* context);
 
+// The road (PODR.xml's SITEID) whose units, and their sections on every way,
+// a run of ImportAdm over every way deletes before it writes the package's:
+// where PODRGR.xml is a full one and both files have rows; empty otherwise.
+std::wstring FullAdmRoadCode(const std::wstring& packageFolder);
+
 // " (ROWSTAMP: <rowstamp>)", the end of a rejected row's message.
 inline std::wstring RowstampPart(const std::wstring& rowstamp) { return L" (ROWSTAMP: " + rowstamp + L")"; }
 

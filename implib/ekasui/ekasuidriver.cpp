@@ -326,9 +326,11 @@ private:
         return true;
     }
 
-    // The package's directions (held_), held to the end of the import;
-    // false after the results box tells why another import keeps one or
-    // that the clerk stopped the wait. The rows of another direction are
+    // The package's directions (held_) and, where its administrative
+    // structure replaces the road's units (a full one over every way), those
+    // whose ways have sections of the road's units, held to the end of the
+    // import; false after the results box tells why another import keeps one
+    // or that the clerk stopped the wait. The rows of another direction are
     // not loaded.
     bool LockDirections() {
         VDirectionWaiting waiting = [this](const std::wstring& text) {
@@ -339,12 +341,33 @@ private:
             std::make_unique<VPackageDirectionLock>(c_.m_database,
                                                     VDirectionHolder{L"импорт пакета ЕКАСУИ " + c_.m_packageName},
                                                     c_.m_heldPatience, std::move(waiting));
-        const std::optional<VDirectionRefusal> refusal = directionLock_->Take(held_);
+        std::optional<VDirectionRefusal> refusal;
+        std::wstring failure;
+        try {
+            const std::wstring road = UnitsRoad();
+            const std::vector<std::wstring> package = held_;
+            refusal = directionLock_->TakeWritten(
+                [&] {
+                    std::vector<std::wstring> directions = package;
+                    if (!road.empty())
+                        RunInOwnTransaction(db_, [&](VIBTransaction& transaction) {
+                            VIBSqlStatement statement(c_.m_database, transaction, kRoadSectionDirectionCodesSql);
+                            QueryBoundColumn(statement, directions, road);
+                        });
+                    return directions;
+                },
+                held_);
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+            failure = L"Направления не загружены: направления с участками подразделений дороги не прочитаны: " +
+                      e.GetDescription();
+        }
         waiting_.reset();
-        if (refusal) {
-            VLogStream(1) << refusal->Sentence();
-            reporter_->Report('E', -32766, refusal->Sentence(), L"", L"", "", L"");
-            c_.m_importSummary += L" • " + refusal->Sentence() + L"\n";
+        if (refusal || !failure.empty()) {
+            const std::wstring sentence = refusal ? refusal->Sentence() : failure;
+            VLogStream(1) << sentence;
+            reporter_->Report('E', -32766, sentence, L"", L"", "", L"");
+            c_.m_importSummary += L" • " + sentence + L"\n";
             ShowSummary();
             db_.Commit(own_);
             return false;
@@ -353,6 +376,16 @@ private:
         // A snapshot that sees what the directions' last import committed.
         RenewTransaction(db_, own_);
         return true;
+    }
+
+    // The road whose units the administrative structure deletes before it
+    // writes the package's (FullAdmRoadCode): with the kind chosen over every
+    // way; empty otherwise.
+    std::wstring UnitsRoad() const {
+        for (size_t index = 0; index < kinds_.size(); ++index)
+            if (kinds_[index].role == VEKASUIKindRole::Adm && c_.m_dataKinds[index] && c_.m_wayMode == ALL_WAYS)
+                return FullAdmRoadCode(c_.m_packageFolder);
+        return L"";
     }
 
     // The built-in road of a whole-number code (its low 16 bits).

@@ -16,6 +16,7 @@
 #include "implib/common/importrecords.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/requiredvalues.h"
+#include "implib/common/wayqueries.h"
 #include "implib/kvlp/kvlpimportcontext.h"
 #include "implib/kvlp/kvlpnumbers.h"
 #include "implib/kvlp/kvlppackagereader.h"
@@ -105,18 +106,6 @@ void DeclareUnitSectionColumns(const Group& g, VIBStatement& insert) {
 const wchar_t* const kDeleteRoadUnitsSql = L"delete from adm_distantion where adm_road_id = ?";
 
 size_t GroupOf(AdmKind kind) { return kind <= kPch ? 0 : size_t(kind) - 1; }
-
-// The periods of the four section tables that no section uses any more.
-const wchar_t* const kEmptyPeriods[] = {
-    L"delete from tpl_pdb_section_period p where not exists (select s.id from tpl_pdb_section s where "
-    L"s.tpl_pdb_section_period_id = p.id)",
-    L"delete from tpl_pd_section_period p where not exists (select s.id from tpl_pd_section s where "
-    L"s.tpl_pd_section_period_id = p.id)",
-    L"delete from tpl_pchu_section_period p where not exists (select s.id from tpl_pchu_section s where "
-    L"s.tpl_pchu_section_period_id = p.id)",
-    L"delete from tpl_dist_section_period p where not exists (select s.id from tpl_dist_section s where "
-    L"s.tpl_dist_section_period_id = p.id)",
-};
 
 struct Counters {
     std::int32_t units = 0;
@@ -326,14 +315,14 @@ private:
         context_.m_database->CommitRetaining(ui);
     }
 
-    // A full import replaces the road's units (their sections go with them)
-    // and drops the section periods left empty, of every road.
+    // A full import replaces the road's units (their sections go with them,
+    // on every way of the road: the driver holds their directions) and drops
+    // the section periods left empty on the ways of the held directions.
     void DeleteRoadUnits() {
-        VIBDatabase& database = *context_.m_database;
         VIBTransaction& ui = UiTransaction();
         ExecuteBound(context_.m_database, ui, kDeleteRoadUnitsSql, roadId_);
-        for (const wchar_t* sql : kEmptyPeriods) database.ExecuteImmediate(ui, sql);
-        database.CommitRetaining(ui);
+        DeleteEmptySectionPeriods(context_.m_database, ui, context_.m_heldDirections);
+        context_.m_database->CommitRetaining(ui);
     }
 
     AdmKind UnitKind(size_t group, const VKVLPUnitRecord& unit) const {
@@ -537,7 +526,6 @@ void KVLP_ImportAdm(VKVLPImportContext& context, VKVLPWorkerCells& cells) { RunK
 
 VSqlTexts KvlpAdmStatementTexts() {
     VSqlTexts texts = {{"kDeleteRoadUnitsSql", kDeleteRoadUnitsSql}};
-    for (const wchar_t* sql : kEmptyPeriods) texts.push_back({"kEmptyPeriods", sql});
     for (size_t group = 0; group < kGroupCount; ++group) {
         const Group& g = kGroups[group];
         texts.push_back({"Group::existing", g.existing});

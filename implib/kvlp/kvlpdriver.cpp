@@ -18,6 +18,7 @@
 #include "implib/common/heldretry.h"
 #include "implib/common/importprompt.h"
 #include "implib/common/importvalues.h"
+#include "implib/kvlp/kvlppackagereader.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
 #include "implib/kvlp/kvlpstatements.h"
 #include "implib/common/packagefile.h"
@@ -116,16 +117,8 @@ private:
         std::vector<std::wstring> directions;
         std::wstring failure;
         try {
-            directions = WrittenDirections();
-            for (int round = 0; round < 3; ++round) {
-                refusal = directionLock_->Take(directions);
-                if (refusal) break;
-                const std::vector<std::wstring> now = WrittenDirections();
-                if (std::includes(directions.begin(), directions.end(), now.begin(), now.end())) break;
-                std::vector<std::wstring> all;
-                std::set_union(directions.begin(), directions.end(), now.begin(), now.end(), std::back_inserter(all));
-                directions = std::move(all);
-            }
+            const std::wstring road = UnitsRoad();
+            refusal = directionLock_->TakeWritten([&] { return WrittenDirections(road); }, directions);
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
             failure = L"Направления не загружены: список направлений базы данных не прочитан: " + e.GetDescription();
@@ -151,20 +144,34 @@ private:
         return true;
     }
 
-    // The directions the package writes, sorted: those its tables name and,
-    // where the clearing runs (either kind chosen), every one of the database.
-    std::vector<std::wstring> WrittenDirections() {
+    // The directions the package writes: those its tables name; where the
+    // clearing runs (either kind chosen), every one of the database; where
+    // the administrative structure replaces its road's units (every way),
+    // those whose ways have sections of the road's units (UnitsRoad).
+    std::vector<std::wstring> WrittenDirections(const std::wstring& road) {
         std::vector<std::wstring> directions = c_.m_directionCodes;
-        if (c_.m_clearDirectionsAndWays && (c_.m_dataKinds[kKVLPDirectionKind] || c_.m_dataKinds[kKVLPWayKind]))
+        const bool clearing =
+            c_.m_clearDirectionsAndWays && (c_.m_dataKinds[kKVLPDirectionKind] || c_.m_dataKinds[kKVLPWayKind]);
+        if (clearing || !road.empty())
             RunInOwnTransaction(db_, [&](VIBTransaction& transaction) {
-                VIBDataHandlerParameter codes;
-                db_.Query(transaction, kDirectionCodesSql, codes);
-                for (size_t row = 0; row < codes.GetRowCount(); ++row)
-                    directions.push_back(codes.GetValue(row, 0).AsString(std::locale::classic()));
+                if (clearing) QueryColumn(c_.m_database, transaction, std::wstring(kDirectionCodesSql), directions);
+                if (!road.empty()) {
+                    VIBSqlStatement statement(c_.m_database, transaction, kRoadSectionDirectionCodesSql);
+                    QueryBoundColumn(statement, directions, road);
+                }
             });
-        std::sort(directions.begin(), directions.end());
-        directions.erase(std::unique(directions.begin(), directions.end()), directions.end());
         return directions;
+    }
+
+    // The road (PODR's "dor") whose units the administrative structure
+    // deletes before it writes the package's: with the kind chosen over every
+    // way and both of its tables there; empty otherwise.
+    std::wstring UnitsRoad() const {
+        if (!c_.m_dataKinds[kKVLPAdmKind] || c_.m_wayMode != ALL_WAYS ||
+            !PackageFileExists(c_.m_packageFolder, L"PODRGR.00.xml"))
+            return L"";
+        const VKVLPPackageReader units(c_.m_packageFolder, L"podr");
+        return units.IsLoaded() ? units.GetRoadCode() : L"";
     }
 
     // Only a whole number goes into the statement.

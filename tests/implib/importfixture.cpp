@@ -112,6 +112,17 @@ std::wstring ImportTest::AddWay(const std::wstring& direction, const std::wstrin
                  SqlTextLiteral(direction) + L" and w.code = " + SqlTextLiteral(way));
 }
 
+void ImportTest::AddRoadSection(const std::wstring& road, const std::wstring& direction, const std::wstring& way) {
+    const std::wstring wayId = AddWay(direction, way);
+    Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name) select id, '99', 'ПЧ-99' from ADM_ROAD where code = " +
+         SqlTextLiteral(road));
+    Exec(L"insert into TPL_DIST_SECTION_PERIOD(adm_way_id, start_date, end_date) values(" + wayId +
+         L", '1970-01-01', '9999-12-31')");
+    Exec(L"insert into TPL_DIST_SECTION(tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+         L"end_m) select p.id, d.id, 1, 0, 9, 0 from TPL_DIST_SECTION_PERIOD p, ADM_DISTANTION d where p.adm_way_id = " +
+         wayId + L" and d.code = '99'");
+}
+
 std::vector<std::string> ImportTest::Report(const std::string& entity) {
     const std::wstring where = entity.empty() ? L"" : L" where r.entity = " + SqlTextLiteral(StringToWString(entity));
     std::vector<std::string> report;

@@ -56,6 +56,9 @@ protected:
     std::shared_ptr<VIBDatabase> OtherConnection();
     // A direction (type 0 unless given) and a way, committed; the way's id.
     std::wstring AddWay(const std::wstring& direction, const std::wstring& way, int type = 0);
+    // A distance 99 of the road (which must exist) with a section of km 1–9
+    // on the way (made with AddWay), its period from 1970, committed.
+    void AddRoadSection(const std::wstring& road, const std::wstring& direction, const std::wstring& way);
 
     // The import report, one text a row: type|code|description|way|km|m|rowstamp
     // (way "direction - way" or empty; NULL values empty).

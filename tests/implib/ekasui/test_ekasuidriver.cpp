@@ -1987,3 +1987,48 @@ TEST_F(EKASUIDriverRights, AClerkWhoMayNotAddTheDirectionsLockRowIsToldWhatThatM
 }
 
 }  // namespace
+
+// A full administrative structure over every way replaces the units of
+// PODR.xml's road, and with them their sections on every way of the road:
+// the package holds the directions whose ways have such sections too.
+// Another package that holds direction 3003, with a section of road 17 this
+// package does not name, keeps the whole package out past the patience; the
+// box names the direction, and 3003's section stays under the import that
+// holds it.
+TEST_F(EKASUIDriver, AFullLoadOfTheRoadsUnitsHoldsTheDirectionsOfItsSections) {
+    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+    WriteUp("17");
+    WriteWay();
+    WriteFile("PODR", {{{"SITEID", "17"}, {"TYPE", "ПЧ"}, {"ID", "2"}, {"NUM", "20"}, {"CLIMATE", "1"},
+                        {"PODRID", "52"}, {"ROWSTAMP", "42"}}});
+    WriteFile("PODRGR", {{{"SITEID", "17"}, {"TYPE", "ПЧ"}, {"ID", "2"}, {"UP_NOM", "1001"}, {"PUT_NOM", "1"},
+                          {"BEGIN_KM", "1"}, {"BEGIN_M", "0"}, {"END_KM", "2"}, {"END_M", "0"}, {"PODRGRID", "9"},
+                          {"ROWSTAMP", "69"}}});
+    AddRoadSection(L"17", L"3003", L"1");
+    const std::wstring sections = L"select d.code, s.start_km, s.end_km from TPL_DIST_SECTION s join ADM_DISTANTION d "
+                                  L"on d.id = s.adm_distantion_id order by 1";
+    const Table before = Rows(sections);
+    ASSERT_EQ(before, (Table{{L"99", L"1", L"9"}}));
+    const auto other = OtherConnection();
+    VPackageDirectionLock holder(other, {L"импорт пакета КВЛП kvlp_58"});
+    ASSERT_FALSE(holder.Take({L"3003"}).has_value());
+    auto context = Choose({1});
+    ASSERT_EQ(context->m_wayMode, ALL_WAYS);
+    context->m_heldPatience = std::chrono::seconds(2);
+    Run(*context);
+    holder.Release();
+    other->Disconnect();
+    const auto boxes = Timeless(prompt_.Seen());
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Направление 3003 не загружено: его "
+                             "дольше 2 с загружает импорт пакета КВЛП kvlp_58 пользователя ",
+                             0),
+              0u)
+        << boxes[0];
+    EXPECT_EQ(Rows(sections), before) << "the road's units and 3003's section stay";
+    EXPECT_EQ(Value(L"select count(*) from ADM_PCHU"), L"0");
+    EXPECT_EQ(Value(L"select count(*) from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id where "
+                    L"d.code = '1001'"),
+              L"0")
+        << "nothing of the package";
+}

@@ -1136,3 +1136,42 @@ TEST_F(KVLPImportDriver, AKilometreLoadGoesOnPastATriggerHeldElsewhere) {
 }
 
 }  // namespace
+
+// A full load of the administrative structure replaces the road's units, and
+// with them their sections on every way of the road: the package holds the
+// directions whose ways have such sections too. The window's unsaved passport
+// CSV import of direction 3003, with a section of road 17 the package does not
+// name, keeps the whole package out past the patience; the box names the
+// direction, and 3003's section stays under the import that holds it.
+TEST_F(KVLPImportDriver, AFullLoadOfTheRoadsUnitsHoldsTheDirectionsOfItsSections) {
+    WritePackageOfEveryKind();
+    AddRoadSection(L"17", L"3003", L"1");
+    const std::wstring sections = L"select d.code, s.start_km, s.end_km from TPL_DIST_SECTION s join ADM_DISTANTION d "
+                                  L"on d.id = s.adm_distantion_id order by 1";
+    const Table before = Rows(sections);
+    ASSERT_EQ(before, (Table{{L"99", L"1", L"9"}}));
+    const auto other = OtherConnection();
+    VIBTransaction window = other->StartTransaction();
+    ASSERT_TRUE(LockDirectionsInTransaction(other, window, {L"3003"},
+                                            {L"импорт паспортных данных КВЛП (CSV)", VDirectionsHeld::UntilSaved})
+                    .empty());
+    auto context = Choose({kKVLPDirectionKind, kKVLPWayKind, kKVLPAdmKind});
+    ASSERT_EQ(context->m_wayMode, ALL_WAYS);
+    context->m_heldPatience = std::chrono::seconds(2);
+    Run(*context);
+    other->Rollback(window);
+    other->Disconnect();
+    const auto boxes = Timeless(prompt_.seen);
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Направление 3003 не загружено: его "
+                             "дольше 2 с держит импорт паспортных данных КВЛП (CSV) пользователя ",
+                             0),
+              0u)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find("загруженный в окне программы и не сохранённый; повторите импорт, когда тот сохранят или "
+                            "отменят."),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(Rows(sections), before) << "the road's units and 3003's section stay";
+    EXPECT_EQ(Value(L"select count(*) from ADM_DIRECTION where code = '1001'"), L"0") << "nothing of the package";
+}
