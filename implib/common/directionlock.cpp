@@ -197,6 +197,14 @@ VDirectionWaiting WaitingIn(VProgressPtr& progress) {
     };
 }
 
+VDirectionWaiting WaitingWindow(std::wstring title) {
+    auto window = std::make_shared<VProgressPtr>();
+    return [window, title = std::move(title)](const std::wstring& text) {
+        if (!*window) *window = MakeProgressWindow(1, title.c_str(), true);
+        return WaitingIn(*window)(text);
+    };
+}
+
 std::wstring DirectionLockName(const std::wstring& directionCode) { return L"ADM_DIRECTION " + directionCode; }
 
 VDirectionRefusal::VDirectionRefusal(std::wstring direction, Kind kind, Holder holder,
@@ -237,11 +245,12 @@ std::wstring VDirectionRefusal::Text(const std::wstring& direction) const {
                    L"блокировку загружаемого направления; попросите администратора базы дать это право";
         case Kind::Failed: break;
     }
-    return L"не удалось закрыть " + direction + L" для других импортов: запрос к БД не выполнен (подробности в журнале)";
+    return L"не удалось закрыть " + direction +
+           L" для других импортов: запрос к БД не выполнен (подробности в журнале)";
 }
 
 VPackageDirectionLock::VPackageDirectionLock(std::shared_ptr<VIBDatabase> database, VDirectionHolder holder,
-                                   std::chrono::milliseconds patience, VDirectionWaiting waiting)
+                                             std::chrono::milliseconds patience, VDirectionWaiting waiting)
     : database_(std::move(database)), holder_(std::move(holder)), patience_(patience), waiting_(std::move(waiting)) {}
 
 VPackageDirectionLock::~VPackageDirectionLock() { Release(); }
@@ -268,7 +277,8 @@ std::optional<VDirectionRefusal> VPackageDirectionLock::Take(std::vector<std::ws
             bool again = false;
             for (const std::wstring& direction : directions) {
                 VHolderSeen holder;
-                const VLockEnd end = LockDirection(connection_, transaction_, direction, mark, deadline, waiting_, holder, self);
+                const VLockEnd end =
+                    LockDirection(connection_, transaction_, direction, mark, deadline, waiting_, holder, self);
                 if (end == VLockEnd::Taken) continue;
                 if (end == VLockEnd::Changed && round + 1 < kRounds) {
                     again = true;
@@ -335,10 +345,11 @@ void VPackageDirectionLock::Release() noexcept {
 }
 
 std::map<std::wstring, VDirectionRefusal> LockDirectionsInTransaction(const std::shared_ptr<VIBDatabase>& database,
-                                                            VIBTransaction& transaction,
-                                                            std::vector<std::wstring> directions, const VDirectionHolder& holder,
-                                                            std::chrono::milliseconds patience,
-                                                            const VDirectionWaiting& waiting, bool* renewed) {
+                                                                      VIBTransaction& transaction,
+                                                                      std::vector<std::wstring> directions,
+                                                                      const VDirectionHolder& holder,
+                                                                      std::chrono::milliseconds patience,
+                                                                      const VDirectionWaiting& waiting, bool* renewed) {
     directions = Sorted(std::move(directions));
     std::map<std::wstring, VDirectionRefusal> refused;
     if (directions.empty()) return refused;
@@ -361,8 +372,8 @@ std::map<std::wstring, VDirectionRefusal> LockDirectionsInTransaction(const std:
             if (end == VLockEnd::Cancelled) {
                 // The clerk ended the import: nothing of it loads.
                 for (const std::wstring& other : directions)
-                    refused.insert_or_assign(other, Refusal(other, end, other == direction ? seen : VHolderSeen{},
-                                                            patience));
+                    refused.insert_or_assign(other,
+                                             Refusal(other, end, other == direction ? seen : VHolderSeen{}, patience));
                 break;
             }
             refused.emplace(direction, Refusal(direction, end, seen, patience));

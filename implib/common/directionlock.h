@@ -91,8 +91,12 @@ private:
 using VDirectionWaiting = std::function<bool(const std::wstring& text)>;
 
 // The wait shown on line 0 of an import's progress window (none while the
-// pointer is empty), cancelled by the window's «Отменить».
+// pointer is empty), cancelled by the window's «Отмена».
 VDirectionWaiting WaitingIn(VProgressPtr& progress);
+// The wait shown in a cancellable window of its own, made at the first wait
+// and closed with the last copy of the answer: the import's own progress
+// window stays as it was, so that «Отмена» is offered only while it waits.
+VDirectionWaiting WaitingWindow(std::wstring title);
 
 // The name of a direction's lock row in SRV_COMPLETE_FILL: "ADM_DIRECTION CODE".
 std::wstring DirectionLockName(const std::wstring& directionCode);

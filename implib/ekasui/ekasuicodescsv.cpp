@@ -112,7 +112,10 @@ class VEkasuiCodesImport {
 public:
     VEkasuiCodesImport(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
                        VDirectionsHeld held, std::chrono::milliseconds patience)
-        : database_(std::move(database)), transaction_(std::move(transaction)), directionsHeld_(held), patience_(patience) {}
+        : database_(std::move(database)),
+          transaction_(std::move(transaction)),
+          directionsHeld_(held),
+          patience_(patience) {}
 
     void Run(const std::wstring& path);
 
@@ -185,8 +188,7 @@ private:
 
 void VEkasuiCodesImport::Run(const std::wstring& path) {
     path_ = path;
-    // Cancellable while it waits for another import's directions.
-    progress_ = MakeProgressWindow(1, L"Загрузка идентификаторов путей ЕКАСУИ (CSV)", true);
+    progress_ = MakeProgressWindow(1, L"Загрузка идентификаторов путей ЕКАСУИ (CSV)", false);
     Message(L"Подготовка данных");
     std::vector<Row> rows;
     if (!ReadRows(path, rows)) {
@@ -247,9 +249,10 @@ bool VEkasuiCodesImport::ReadCodes() {
 bool VEkasuiCodesImport::LockDirections() {
     for (int round = 0; round < 3; ++round) {
         bool renewed = false;
-        const std::map<std::wstring, VDirectionRefusal> refused = LockDirectionsInTransaction(
-            database_, *transaction_, directions_, {L"импорт идентификаторов путей ЕКАСУИ (CSV)", directionsHeld_}, patience_,
-            WaitingIn(progress_), &renewed);
+        const std::map<std::wstring, VDirectionRefusal> refused =
+            LockDirectionsInTransaction(database_, *transaction_, directions_,
+                                        {L"импорт идентификаторов путей ЕКАСУИ (CSV)", directionsHeld_}, patience_,
+                                        WaitingWindow(L"Загрузка идентификаторов путей ЕКАСУИ (CSV)"), &renewed);
         if (!refused.empty()) {
             NotLoaded(refused.begin()->second.Reason() + L"; таблица кодов путей не изменена");
             return false;
@@ -385,8 +388,8 @@ std::optional<std::wstring> VEkasuiCodesImport::HeldByOtherWay(const CodeRow& ro
         else
             other = IdentifierHeldText(L"", L"", L" в базе данных");
     }
-    return Place(row.direction, row.wayCode, row.line, L", " + std::wstring(kHeader[1]) + L" " + row.ekasuiId) +
-           L": " + other;
+    return Place(row.direction, row.wayCode, row.line, L", " + std::wstring(kHeader[1]) + L" " + row.ekasuiId) + L": " +
+           other;
 }
 
 bool VEkasuiCodesImport::ExecuteStatements() {
@@ -451,10 +454,9 @@ bool VEkasuiCodesImport::ExecuteStatements() {
         }
         if (!done) {
             // A refused row leads with its place; the statement and the server's text follow.
-            const std::wstring place =
-                i == 0 ? L""
-                       : Place(inserts_[i - 1].direction, inserts_[i - 1].wayCode, inserts_[i - 1].line,
-                               L": строка не занесена, ошибка БД:\n");
+            const std::wstring place = i == 0 ? L""
+                                              : Place(inserts_[i - 1].direction, inserts_[i - 1].wayCode,
+                                                      inserts_[i - 1].line, L": строка не занесена, ошибка БД:\n");
             if (!named) GetLog().Write(VLogRecord(place + sql + L"\n\n" + error, 1));
             ++failed_;
         } else if (i > 0) {

@@ -32,12 +32,13 @@ const Loader kLoaders[kKVLPConvertKindCount] = {
 // every import holds the directions it writes, those not yet in the database
 // too; a way whose direction another import holds past the patience (or the
 // clerk cancelled the wait) is left out, told in the log.
-void LockDirectionsOfWays(VKVLPConvertContext& context, std::deque<std::wstring>& ways, VProgressPtr& progress) {
+void LockDirectionsOfWays(VKVLPConvertContext& context, std::deque<std::wstring>& ways) {
     std::vector<std::wstring> directions;
     for (const std::wstring& way : ways) directions.push_back(KVLP_DirectionOfWay(way));
-    const std::map<std::wstring, VDirectionRefusal> refused = LockDirectionsInTransaction(
-        context.m_database, *context.m_uiTransaction, directions, {L"импорт таблиц КВЛ-П в ЗЕМТ-7", context.m_held},
-        context.m_heldPatience, WaitingIn(progress));
+    const std::map<std::wstring, VDirectionRefusal> refused =
+        LockDirectionsInTransaction(context.m_database, *context.m_uiTransaction, directions,
+                                    {L"импорт таблиц КВЛ-П в ЗЕМТ-7", context.m_held}, context.m_heldPatience,
+                                    WaitingWindow(L"Загрузка данных КВЛ-П в ЗЕМТ-7"));
     if (refused.empty()) return;
     std::deque<std::wstring> kept;
     for (const std::wstring& way : ways) {
@@ -61,9 +62,8 @@ void KVLP_ConvertTables(VKVLPConvertContext& context) {
 
     if (!context.m_uiTransaction->IsActive()) *context.m_uiTransaction = context.m_database->StartTransaction();
 
-    // Cancellable while it waits for another import's directions.
-    VProgressPtr progress = MakeProgressWindow(2, L"Загрузка данных КВЛ-П в ЗЕМТ-7", true);
-    LockDirectionsOfWays(context, ways, progress);
+    LockDirectionsOfWays(context, ways);
+    VProgressPtr progress = MakeProgressWindow(2, L"Загрузка данных КВЛ-П в ЗЕМТ-7", false);
     ProgressSetRange(progress, 0, ways.size());
     ProgressSetRange(progress, 1, kKVLPConvertKindCount);
     while (!ways.empty()) {

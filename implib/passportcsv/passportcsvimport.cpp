@@ -77,7 +77,8 @@ void Step(VProgressPtr& progress) {
 // A line that sets the direction: its first cell "Направление: … (код)", or
 // the short "Напр.: (код)".
 bool IsDirectionLine(const std::wstring& first) {
-    return (first.size() >= 20 && StartsWith(first, L"Направление:")) || (first.size() >= 6 && StartsWith(first, L"Напр.:"));
+    return (first.size() >= 20 && StartsWith(first, L"Направление:")) ||
+           (first.size() >= 6 && StartsWith(first, L"Напр.:"));
 }
 
 // The direction code of a direction cell: from just after its first "(" (or
@@ -180,7 +181,7 @@ std::vector<std::wstring> VPassportCsvImport::DirectionsOfFiles() const {
 void VPassportCsvImport::LockDirections(const VDirectionHolder& holder, std::chrono::milliseconds patience) {
     bool renewed = false;
     m_refusedDirections = LockDirectionsInTransaction(m_database, *m_transaction, DirectionsOfFiles(), holder, patience,
-                                                      WaitingIn(m_progress), &renewed);
+                                                      WaitingWindow(L"Импорт паспортных данных КВЛП (CSV)"), &renewed);
     // Begun anew, the transaction sees the sections another import stored.
     if (renewed) {
         m_sections.clear();
@@ -499,7 +500,8 @@ void VPassportCsvImport::Execute() {
             if (IsNullPeriod(e))
                 russian = L"нет периода действия в таблице " + StringToWString(row.GetTable()) + L"_PERIOD";
             else if (IsSeveralPeriods(e))
-                russian = L"у пути несколько текущих периодов в таблице " + Lower(StringToWString(row.GetTable())) + L"_period";
+                russian = L"у пути несколько текущих периодов в таблице " + Lower(StringToWString(row.GetTable())) +
+                          L"_period";
             else
                 failure = CurrentDatabaseErrorText(row.BuildInsertSql());
         } catch (...) {
@@ -543,13 +545,13 @@ std::wstring VPassportCsvImport::InsertPlace(size_t insert) const {
 }
 
 void ImportPassportCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
-                       const std::vector<std::wstring>& paths, VDirectionsHeld held, std::chrono::milliseconds patience) {
+                       const std::vector<std::wstring>& paths, VDirectionsHeld held,
+                       std::chrono::milliseconds patience) {
     VPassportCsvImport run(std::move(database), std::move(transaction), VTime::Now().DateString());
     const VDbTextChanges changes([](const std::wstring& given, const std::wstring& stored, const std::wstring& why) {
         VLogStream(2) << DbTextChangeText(given, stored, why);
     });
-    // Cancellable while it waits for another import's directions.
-    run.m_progress = MakeProgressWindow(1, L"Импорт паспортных данных КВЛП (CSV)", true);
+    run.m_progress = MakeProgressWindow(1, L"Импорт паспортных данных КВЛП (CSV)", false);
     ProgressSetMessage(run.m_progress, 0, L"Загрузка административной структуры");
     run.LoadSections();
     for (const std::wstring& path : paths) run.ReadFile(path);
