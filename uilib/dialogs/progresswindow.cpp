@@ -144,13 +144,23 @@ void VProgressWindow::SetMessage(uint64_t line, const wchar_t* text) {
     Update();
 }
 
+namespace {
+
+// The lines of a label as wrapped: an empty one counts as one, so that the
+// first short message keeps the layout the window was made with.
+size_t LineCount(const wxStaticText& control) { return control.GetLabel().Freq(L'\n') + 1; }
+
+}  // namespace
+
 void VProgressWindow::ShowWhole(wxStaticText& control, const wxString& text) {
-    const int lines = control.GetBestSize().GetHeight();
+    const size_t lines = LineCount(control);
     control.SetLabel(text);
-    // The line's width inside the borders the sizer gives it.
-    control.Wrap(GetClientSize().GetWidth() - 2 * wxSizerFlags::GetDefaultBorder());
+    // The line's width inside the borders the sizer gives it; a message that
+    // fits it is left as it is, unwrapped.
+    const int width = GetClientSize().GetWidth() - 2 * wxSizerFlags::GetDefaultBorder();
+    if (text.Find(L'\n') != wxNOT_FOUND || control.GetTextExtent(text).GetWidth() > width) control.Wrap(width);
     // A message of as many lines as the last one keeps the layout.
-    if (control.GetBestSize().GetHeight() == lines) return;
+    if (LineCount(control) == lines) return;
     const int height = std::max(shortHeight_, GetSizer()->CalcMin().GetHeight());
     if (height != GetClientSize().GetHeight()) SetClientSize(GetClientSize().GetWidth(), height);
     Layout();
