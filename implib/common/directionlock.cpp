@@ -311,17 +311,28 @@ std::optional<VDirectionRefusal> VPackageDirectionLock::Take(std::vector<std::ws
 std::optional<VDirectionRefusal> VPackageDirectionLock::TakeWritten(
     const std::function<std::vector<std::wstring>()>& written, std::vector<std::wstring>& held) {
     held = Sorted(written());
-    std::optional<VDirectionRefusal> refusal;
-    for (int round = 0; round < 3; ++round) {
-        refusal = Take(held);
-        if (refusal) break;
+    for (int round = 0;; ++round) {
+        if (std::optional<VDirectionRefusal> refusal = Take(held)) return refusal;
         const std::vector<std::wstring> now = Sorted(written());
-        if (std::includes(held.begin(), held.end(), now.begin(), now.end())) break;
+        if (std::includes(held.begin(), held.end(), now.begin(), now.end())) return std::nullopt;
+        if (round == 2) {
+            // Still more after the last round: the import holds none rather
+            // than fewer than it writes.
+            std::vector<std::wstring> fresh;
+            std::set_difference(now.begin(), now.end(), held.begin(), held.end(), std::back_inserter(fresh));
+            try {
+                if (transaction_.IsActive()) connection_->Rollback(transaction_);
+            } catch (const VException& e) {
+                GetLog().Write(VLogRecord(e.GetFullText(), 1));
+            }
+            Release();
+            held.clear();
+            return VDirectionRefusal(fresh.front(), VDirectionRefusal::Kind::Changed, {}, patience_);
+        }
         std::vector<std::wstring> all;
         std::set_union(held.begin(), held.end(), now.begin(), now.end(), std::back_inserter(all));
         held = std::move(all);
     }
-    return refusal;
 }
 
 void VPackageDirectionLock::Release() noexcept {

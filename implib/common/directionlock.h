@@ -123,8 +123,9 @@ public:
     // Take of the directions `written` reads, read again once they are held:
     // those it names then (made or given sections by another import
     // meanwhile) are taken too, up to three rounds. `held` ends with the
-    // directions asked for last, sorted. What `written` throws goes to the
-    // caller.
+    // directions held, sorted; where the third round still finds more, none
+    // is held and the first of them is refused as changed. What `written`
+    // throws goes to the caller.
     std::optional<VDirectionRefusal> TakeWritten(const std::function<std::vector<std::wstring>()>& written,
                                                  std::vector<std::wstring>& held);
     // Commits the lock's transaction, once the import committed all it
