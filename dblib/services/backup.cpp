@@ -429,30 +429,6 @@ void BackupThroughStream(VIBService& service, const std::string& databasePath, b
     if (output.failed) throw V_RUNTIME_ERROR(std::wstring(L"Резервное копирование прервано с ошибкой"));
 }
 
-// The header's attributes line of a database left shut down or in
-// maintenance, as a restore that stopped short leaves it; an empty text for a
-// database online. Throws std::runtime_error "Сервер не открывает базу данных
-// <path>: ..." where the server cannot open it.
-std::string ShutDownAttributes(VIBService& service, const std::string& databasePath) {
-    std::string shutDown;
-    try {
-        StartServiceRequest(service, MakeHeaderStatsRequest(databasePath));
-        std::string last;
-        const VServiceOutput output = RunServiceOutput(service, nullptr, [&](const std::string& line) {
-            last = line;
-            if (line.find("Attributes") != std::string::npos &&
-                (line.find("shutdown") != std::string::npos || line.find("maintenance") != std::string::npos)) {
-                shutDown = line;
-            }
-        });
-        if (output.failed) throw V_RUNTIME_ERROR(StringToWString(last));
-    } catch (const std::exception& e) {
-        throw V_RUNTIME_ERROR(L"Сервер не открывает базу данных " + StringToWString(databasePath) + L": " +
-                              StringToWString(e.what()));
-    }
-    return shutDown;
-}
-
 std::wstring NotOnlineText(const std::string& databasePath, const std::string& attributes) {
     return L"База данных " + StringToWString(databasePath) + L" не открыта для работы: восстановление не завершено (" +
            StringToWString(TrimmedLine(attributes)) + L").";
@@ -626,7 +602,7 @@ void RunRestore(VIBService& service, VProgressInterface* window, const VServiceR
     // An index or a constraint that cannot be activated is told only in the
     // lines, and the database is left not online: not whole.
     if (!errors.empty()) throw V_RUNTIME_ERROR(L"Восстановление завершено с ошибками:" + StringToWString(errors));
-    const std::string shutDown = ShutDownAttributes(service, databasePath);
+    const std::string shutDown = ShutdownAttributes(service, databasePath);
     if (shutDown.empty()) return;
     // The server reads a file of its own that ends early to its end without
     // a word, and leaves the database unfinished.

@@ -3,20 +3,25 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 #include "baselib/exceptions.h"
+#include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/client/errortexts.h"
 #include "dblib/client/ibapi.h"
 #include "dblib/services/service.h"
+#include "dblib/services/serviceoutput.h"
+#include "dblib/services/servicerequest.h"
 
 const char* const dbsql::kEndOtherAttachments =
     "delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection";
-const char* const dbsql::kShutdownMode = "select MON$SHUTDOWN_MODE from MON$DATABASE";
 
 namespace {
 
@@ -70,29 +75,6 @@ bool IsOtherStructureVersion(const ISC_STATUS* status) { return ibapi::Failed(st
 bool IsZeroedHeader(const ISC_STATUS* status) {
     return IsOtherStructureVersion(status) && status[2] == isc_arg_string && status[4] == isc_arg_number &&
            status[5] == 0;
-}
-
-// The attachment's database's shut-down mode (MON$SHUTDOWN_MODE: 0 online, 1
-// multi-user maintenance, 2 single-user maintenance, 3 full shutdown), -1
-// where the query fails.
-int ShutdownModeOf(isc_db_handle& db) {
-    ISC_STATUS status[20] = {0};
-    isc_tr_handle transaction = 0;
-    isc_start_transaction(status, &transaction, 1, &db, 0, nullptr);
-    if (ibapi::Failed(status)) return -1;
-    short mode = -1;
-    short isNull = 0;
-    XSQLDA row {};
-    row.version = SQLDA_VERSION1;
-    row.sqln = row.sqld = 1;
-    row.sqlvar[0].sqltype = SQL_SHORT + 1;
-    row.sqlvar[0].sqllen = sizeof(mode);
-    row.sqlvar[0].sqldata = reinterpret_cast<ISC_SCHAR*>(&mode);
-    row.sqlvar[0].sqlind = &isNull;
-    isc_dsql_exec_immed2(status, &db, &transaction, 0, dbsql::kShutdownMode, ibapi::kDialect, nullptr, &row);
-    const bool read = !ibapi::Failed(status) && isNull == 0;
-    isc_rollback_transaction(status, &transaction);
-    return read ? mode : -1;
 }
 
 VFileContent AskServer(const VServerFile& file) {
@@ -251,19 +233,110 @@ std::wstring RemoveUnfinishedDatabase(const std::string& server, const std::stri
     return reason;
 }
 
+std::string ShutdownAttributes(VIBService& service, const std::string& databasePath) {
+    std::string shutDown;
+    try {
+        StartServiceRequest(service, MakeHeaderStatsRequest(databasePath));
+        std::string last;
+        const VServiceOutput output = RunServiceOutput(service, nullptr, [&](const std::string& line) {
+            last = line;
+            if (line.find("Attributes") != std::string::npos &&
+                (line.find("shutdown") != std::string::npos || line.find("maintenance") != std::string::npos)) {
+                shutDown = line;
+            }
+        });
+        if (output.failed) throw V_RUNTIME_ERROR(StringToWString(last));
+    } catch (const std::exception& e) {
+        throw V_RUNTIME_ERROR(L"Сервер не открывает базу данных " + StringToWString(databasePath) + L": " +
+                              StringToWString(e.what()));
+    }
+    return shutDown;
+}
+
+VShutdown ShutdownOfAttributes(const std::string& attributes) {
+    if (attributes.empty()) return VShutdown::Online;
+    if (attributes.find("multi-user maintenance") != std::string::npos) return VShutdown::Maintenance;
+    if (attributes.find("single-user maintenance") != std::string::npos ||
+        attributes.find("full shutdown") != std::string::npos) {
+        return VShutdown::Administrator;
+    }
+    return VShutdown::Unknown;
+}
+
 VShutdown FindShutdown(const std::string& server, const std::string& path) {
-    ISC_STATUS status[20] = {0};
-    isc_db_handle db = AttachDatabaseFile(server, path, DefaultAdminUser, DefaultAdminPassword, status);
-    // Multi-user maintenance lets the administrator in.
-    if (ibapi::Failed(status)) return status[1] == isc_shutdown ? VShutdown::Administrator : VShutdown::Unknown;
-    const int mode = ShutdownModeOf(db);
-    DetachQuietly(db);
-    switch (mode) {
-        case 0: return VShutdown::Online;
-        case 1: return VShutdown::Maintenance;
-        case 2:
-        case 3: return VShutdown::Administrator;
-        default: return VShutdown::Unknown;
+    try {
+        VIBService service;
+        service.Attach(server.empty() ? LocalServer : server.c_str(), DefaultAdminUser, DefaultAdminPassword);
+        return ShutdownOfAttributes(ShutdownAttributes(service, path));
+    } catch (const std::exception& e) {
+        GetLog().Write(VLogRecord(L"Не удалось узнать, остановлена ли БД " + StringToWString(path) + L": " +
+                                      StringToWString(e.what()),
+                                  4));
+        return VShutdown::Unknown;
+    }
+}
+
+std::vector<std::string> DatabasesInUse(const char* answer, size_t size) {
+    std::vector<std::string> names;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(answer);
+    if (size == 0 || bytes[0] != isc_info_svc_svr_db_info) return names;
+    for (size_t at = 1; at < size;) {
+        const unsigned char item = bytes[at++];
+        if (item == isc_spb_num_att || item == isc_spb_num_db) {
+            at += 4;
+        } else if (item == isc_spb_dbname && at + 2 <= size) {
+            const size_t length = size_t(bytes[at]) | (size_t(bytes[at + 1]) << 8);
+            at += 2;
+            if (at + length > size) break;
+            names.emplace_back(answer + at, length);
+            at += length;
+        } else {
+            break;
+        }
+    }
+    return names;
+}
+
+bool ServerWorksOn(const VServerFile& file, std::chrono::milliseconds watch) {
+    if (!IsLocalServer(file.host)) return false;
+    // A service of its own: the one of the caller may still hold the failure
+    // of its last request, and answer the next query with it.
+    VIBService service;
+    try {
+        service.Attach(file.host.empty() ? LocalServer : file.host.c_str(), DefaultAdminUser, DefaultAdminPassword);
+    } catch (const std::exception& e) {
+        GetLog().Write(VLogRecord(L"Сервер не сказал, с какими БД он работает: " + StringToWString(e.what()), 2));
+        return false;
+    }
+    // The server expands a path with its links resolved; a file this user
+    // may not see is named by its folder's real path.
+    std::vector<std::string> names{file.path};
+    const boost::filesystem::path path(file.path);
+    boost::system::error_code error;
+    const boost::filesystem::path real = boost::filesystem::canonical(path, error);
+    if (!error) names.push_back(real.string());
+    const boost::filesystem::path folder = boost::filesystem::canonical(path.parent_path(), error);
+    if (!error) names.push_back((folder / path.filename()).string());
+    constexpr std::chrono::milliseconds every{10};
+    std::vector<char> answer(0xFFFF);
+    for (std::chrono::milliseconds watched{0};; watched += every) {
+        ISC_STATUS status[20] = {0};
+        std::fill(answer.begin(), answer.end(), '\0');
+        ServiceCalls().Query(service, char(isc_info_svc_svr_db_info), answer.data(),
+                             static_cast<unsigned short>(answer.size()), status);
+        if (ibapi::Failed(status)) {
+            GetLog().Write(VLogRecord(L"Сервер не сказал, с какими БД он работает: " +
+                                          StringToWString(MakeServiceFailure(status, __FILE__, __LINE__).what()),
+                                      2));
+            return false;
+        }
+        for (const std::string& inUse : DatabasesInUse(answer.data(), answer.size())) {
+            for (const std::string& name : names) {
+                if (inUse == name) return true;
+            }
+        }
+        if (watched >= watch) return false;
+        ServiceCalls().Pause(every);
     }
 }
 

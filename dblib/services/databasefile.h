@@ -3,14 +3,17 @@
 // a file holds (its header page, or the server's answer where this process may
 // not read it), whether the server finds it, and its removal through the
 // server.
+#include <chrono>
 #include <cstddef>
 #include <string>
+#include <vector>
+
+class VIBService;
 
 // The statement that ends every attachment to the database but the one that
-// runs it, and the one that reads the database's shut-down mode.
+// runs it.
 namespace dbsql {
 extern const char* const kEndOtherAttachments;
-extern const char* const kShutdownMode;
 }
 
 // A file as a request to a server names it: "host:/path", "host/port:/path"
@@ -52,21 +55,55 @@ enum class VFileContent {
 // Missing; any other answer is Unknown. Never throws.
 VFileContent FindFileContent(const VServerFile& file);
 
-// Who shut a database down, as its server tells the administrator: the
-// program's maintenance shutdown (multi-user maintenance, the mode of
-// MakeShutdownRequest) that a killed repair or check leaves, or the
-// administrator's own (single-user maintenance or full shutdown; a server
-// that refuses the administrator's attach because the database is shut down
-// is in one of these). An administrator's multi-user maintenance is taken as
-// the program's.
+// Who shut a database down, as its server tells the administrator in the
+// database's header page: the program's maintenance shutdown (multi-user
+// maintenance, the mode of MakeShutdownRequest) that a killed repair or
+// check leaves, or the administrator's own (single-user maintenance or full
+// shutdown). An administrator's multi-user maintenance is taken as the
+// program's.
 enum class VShutdown {
     Online,
     Maintenance,
     Administrator,
-    // The server said nothing of it (its attach failed otherwise).
+    // The server said nothing of it (it could not be asked, or named another
+    // mode).
     Unknown,
 };
+// The header's attributes line of a database shut down or in maintenance
+// ("Attributes  force write, multi-user maintenance"), as the server's
+// header page statistics give it; an empty text for a database online. The
+// server reads the header without an attachment to the database, so that
+// the look fails no one's work on it (a mend or a backup of a damaged
+// database that starts only where no other attachment is there). Throws
+// std::runtime_error "Сервер не открывает базу данных <path>: ..." where
+// the server cannot open it.
+std::string ShutdownAttributes(VIBService& service, const std::string& databasePath);
+// The shut-down an attributes line tells.
+VShutdown ShutdownOfAttributes(const std::string& attributes);
+// The shut-down of the database as its server tells the administrator
+// (ShutdownAttributes through a service of its own); Unknown, logged as a
+// detail, where it cannot be asked (a file the server may not read). Never
+// throws.
 VShutdown FindShutdown(const std::string& server, const std::string& path);
+
+// The databases the server has in use (attached to by anyone, a service's
+// action among them), by the names it gives them (its own expansion of the
+// path: links resolved, an alias replaced by its file), read from its answer
+// to isc_info_svc_svr_db_info; what an answer cut short names, or nothing
+// for an answer of another item.
+std::vector<std::string> DatabasesInUse(const char* answer, size_t size);
+
+// Whether the server works on the database of this machine's server at some
+// moment of the watch, asked of its service manager as the administrator
+// every 10 ms (its list of the databases in use, DatabasesInUse), so that
+// asking attaches to no database: a repair's or check's every step (its
+// shut-down, mend, validation, backup) is an attachment, the moments between
+// them are short. The file is found by its real path; one named by an alias,
+// a file of another host, or a server that does not answer (the
+// administrator's login refused) is never seen at work (logged). Stops at
+// the first sighting. Never throws.
+constexpr std::chrono::milliseconds kWorkWatch{2000};
+bool ServerWorksOn(const VServerFile& file, std::chrono::milliseconds watch = kWorkWatch);
 
 // The sentence of a database that is shut down: by whom and what brings it
 // back ("Исправить ошибки БД" for the program's maintenance shutdown, the

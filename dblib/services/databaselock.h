@@ -15,7 +15,9 @@
 // server by its folder's real path, so that every spelling of the path is
 // one database), and removed by its holder. No other user can make, hold or
 // replace it; where that folder cannot serve, the action runs without a hold
-// (two of them on one file may then both fail, each told). Never throws.
+// (two of them on one file may then both fail, each told). Another user's
+// repair or check is told apart by what the server shows (ServerWorksOn,
+// dblib/services/databasefile.h). Never throws.
 class VDatabaseLock {
 public:
     explicit VDatabaseLock(const VServerFile& target);

@@ -121,37 +121,87 @@ void WhileShutDown(VIBService& service, const std::string& databasePath, Steps s
     }
 }
 
-// Refuses with its sentence a database that another repair or check of this
-// user works on; the hold goes with the object.
+// The refusal of a database another repair or check works on.
+VSimpleException Running(const std::string& databasePath) {
+    return V_SIMPLE_EXCEPTION(L"БД " + StringToWString(databasePath) +
+                                  L" уже исправляется или проверяется; дождитесь окончания этой работы.",
+                              L"");
+}
+
+// Refuses a database that another repair or check of this user works on; the
+// hold goes with the object.
 class RunningActionHold {
 public:
     RunningActionHold(const VIBService& service, const std::string& databasePath)
         : lock_(LocateServerFile(service.server, databasePath)) {
-        if (lock_.IsTaken()) {
-            throw V_SIMPLE_EXCEPTION(L"БД " + StringToWString(databasePath) +
-                                         L" уже исправляется или проверяется; дождитесь окончания этой работы.",
-                                     L"");
-        }
+        if (lock_.IsTaken()) throw Running(databasePath);
     }
 
 private:
     VDatabaseLock lock_;
 };
 
-// Starts the database's shut-down. One shut down already (the server refuses
-// to shut it down again) is told apart by its mode: the administrator's shut-
-// down stays and throws its sentence (ShutdownSentence, as VSimpleException)
-// naming the database as the user named it; otherwise the kind found is
-// returned, Online where this request shut it down.
+// Runs a step that the server starts only where no other attachment to the
+// database is there, and refuses otherwise with the code given: a
+// validation or a mend (isc_cant_validate), a backup of a damaged database
+// (isc_baddpb_damaged_mode). Another repair's or check's look at the
+// database is such an attachment for a moment, and the step is tried again a
+// second later, three times in all. Of a database this action found shut
+// down (foundShut), a refusal while the server is seen at work on it is
+// another repair or check that found it so too (Running).
+template <class Step>
+void AloneOnTheDatabase(VIBService& service, const std::string& database, const std::string& named, bool foundShut,
+                        std::intptr_t refusal, Step step) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            step();
+            return;
+        } catch (const VServiceFailure& failure) {
+            if (!failure.HasCode(refusal)) throw;
+            if (foundShut && ServerWorksOn(LocateServerFile(service.server, database))) throw Running(named);
+            if (attempt == 3) throw;
+            GetLog().Write(VLogRecord(L"Сервер не начал работу с БД " + StringToWString(named) +
+                                          L": к ней подключён кто-то ещё; повтор через секунду",
+                                      3));
+        }
+        WaitOneSecond();
+    }
+}
+
+// Tells a database shut down already, by what the server says without an
+// attachment to it (an attachment would fail another repair's or check's
+// mend, validation or backup): the administrator's shut-down stays and
+// throws its sentence (ShutdownSentence, as VSimpleException) naming the
+// database as the user named it; the maintenance shut-down that the server
+// is seen at work on (ServerWorksOn) is another repair's or check's, of any
+// user (Running). Otherwise the kind found: Unknown where the server cannot
+// read the file's header (then none works on it where it lies).
+VShutdown LookAtShutdown(const std::string& server, const std::string& database, const std::string& named) {
+    const VShutdown found = FindShutdown(server, database);
+    if (found == VShutdown::Administrator) throw V_SIMPLE_EXCEPTION(ShutdownSentence(named, found), L"");
+    if (found == VShutdown::Maintenance && ServerWorksOn(LocateServerFile(server, database))) throw Running(named);
+    return found;
+}
+
+// Starts the database's shut-down after a look at it (LookAtShutdown): one
+// in the program's maintenance shut-down already is returned as it is (a
+// killed repair's or check's); Online where this request shut it down. One
+// that another shuts down between the look and the request (the server
+// refuses it then) is looked at once more.
 VShutdown StartShutdown(VIBService& service, const std::string& database, const std::string& named) {
-    try {
-        StartServiceRequest(service, MakeShutdownRequest(database));
-        return VShutdown::Online;
-    } catch (const VServiceFailure& failure) {
-        if (failure.Code() != isc_bad_shutdown_mode) throw;
-        const VShutdown found = FindShutdown(service.server, database);
-        if (found == VShutdown::Administrator) throw V_SIMPLE_EXCEPTION(ShutdownSentence(named, found), L"");
-        return found;
+    for (int attempt = 0;; ++attempt) {
+        const VShutdown found = LookAtShutdown(service.server, database, named);
+        if (found == VShutdown::Maintenance) return found;
+        try {
+            StartServiceRequest(service, MakeShutdownRequest(database));
+            return VShutdown::Online;
+        } catch (const VServiceFailure& failure) {
+            if (failure.Code() != isc_bad_shutdown_mode && failure.Code() != isc_shutdown) throw;
+            if (attempt == 1) {
+                throw found == VShutdown::Unknown ? V_SIMPLE_EXCEPTION(ShutdownSentence(named, found), L"")
+                                                  : Running(named);
+            }
+        }
     }
 }
 
@@ -258,11 +308,18 @@ void ValidateDatabase(VIBService& service, std::string databasePath, std::string
         // The shut-down is over when its action has ended: the validation
         // starts at once.
         if (!withoutShutdown) FinishServiceAction(service);
-        report.Catch([&] { StartServiceRequest(service, MakeValidateRequest(databasePath)); });
-        report.Catch([&] {
-            RunServiceOutput(service, window.get(),
-                             [&fromOutput](const std::string& line) { fromOutput += ErrorCountLine(line); });
-        });
+        const auto validate = [&] {
+            report.Catch([&] { StartServiceRequest(service, MakeValidateRequest(databasePath)); });
+            report.Catch([&] {
+                RunServiceOutput(service, window.get(),
+                                 [&fromOutput](const std::string& line) { fromOutput += ErrorCountLine(line); });
+            });
+        };
+        if (withoutShutdown) {
+            validate();
+        } else {
+            AloneOnTheDatabase(service, databasePath, databasePath, false, isc_cant_validate, validate);
+        }
         if (!withoutShutdown) BringOnlineAfterValidation(service, databasePath, report);
     };
     if (withoutShutdown) {
@@ -284,6 +341,8 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
     const auto started = std::chrono::steady_clock::now();
     const VServerFile damaged = LocateServerFile(service.server, databasePath);
     const RunningActionHold hold(service, databasePath);
+    // A database shut down already is told before anything attaches to it.
+    LookAtShutdown(service.server, databasePath, databasePath);
     const std::string local = IsLocalServer(damaged.host) ? damaged.path : std::string();
     // What the rebuilt file is to carry is taken from the damaged file as it
     // is now, not from whatever another user puts at its name meanwhile.
@@ -300,12 +359,11 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
     VProgressPtr window = MakeProgressWindow(1, L"Исправление БД", false);
     window->Update();
     // A database that an earlier repair or check, killed, left in the
-    // maintenance shutdown stays so: the server refuses to shut it down
-    // again. So does one that another user's repair or check is working on;
-    // this repair's mend then fails, as the server lets a mend run only on a
-    // database no one else is attached to. Only a database this repair shut
-    // down, or mended, is brought back online after a failure; one its
-    // administrator shut down is refused as it is.
+    // maintenance shutdown stays so, and the server is seen at work on it no
+    // more. One that another repair or check is working on is refused
+    // (StartShutdown), and so is one its administrator shut down. Only a
+    // database this repair shut down, or mended, is brought back online after
+    // a failure.
     const bool shutBefore = StartShutdown(service, server, databasePath) != VShutdown::Online;
     bool ours = !shutBefore;
     try {
@@ -313,8 +371,10 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
         if (!shutBefore) FinishServiceAction(service);
         // What the mend found is its report, not a failure.
         ValidationReport mendReport;
-        mendReport.Catch([&] { StartServiceRequest(service, MakeMendRequest(server)); });
-        mendReport.Catch([&] { RunServiceOutput(service, window.get()); });
+        AloneOnTheDatabase(service, server, databasePath, shutBefore, isc_cant_validate, [&] {
+            mendReport.Catch([&] { StartServiceRequest(service, MakeMendRequest(server)); });
+            mendReport.Catch([&] { RunServiceOutput(service, window.get()); });
+        });
         ours = true;
         mendReport.LogCountLines();
 
@@ -323,7 +383,10 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
         // what the damaged file holds.
         {
             VBackupPart part(temporaryBackupPath, 0600);
-            BackupIntoPart(service, server, part, &folder, true, window.get());
+            AloneOnTheDatabase(service, server, databasePath, false, isc_baddpb_damaged_mode, [&] {
+                part.Restart();
+                BackupIntoPart(service, server, part, &folder, true, window.get());
+            });
             part.Keep();
         }
         // The rebuild reads the backup alone: the database is back online

@@ -21,10 +21,15 @@ constexpr std::intptr_t ValidationSummaryCode = 335740952;
 // is shut down for the validation and brought back online on every way out,
 // a failure included; one shut down already is left so and refused with
 // VSimpleException ShutdownSentence (by whom, what brings it back). A
-// database another repair or check of this user works on (VDatabaseLock) is
-// refused at once with VSimpleException "БД <path> уже исправляется или
-// проверяется; дождитесь окончания этой работы.". Throws std::runtime_error
-// "%1% [%2%:%3%]" when a request is refused or a query fails.
+// database another repair or check works on is refused with VSimpleException
+// "БД <path> уже исправляется или проверяется; дождитесь окончания этой
+// работы.": at once where it is this user's (VDatabaseLock); another user's
+// shut it down, and the server is seen at work on it within kWorkWatch
+// (ServerWorksOn), or it came online and went on changing meanwhile. The
+// validation, which the server starts only with no other attachment there,
+// is tried again a second later, up to three times in all, after such a
+// look of another's. Throws std::runtime_error "%1% [%2%:%3%]" when a request
+// is refused or a query fails.
 void ValidateDatabase(VIBService& service, std::string databasePath, std::string& result, bool withoutShutdown);
 
 // Mends the damaged database and rebuilds it into newDatabasePath through a
@@ -38,15 +43,18 @@ void ValidateDatabase(VIBService& service, std::string databasePath, std::string
 // anything starts, and where the server may read it by its modes but not
 // write it, "сервер Firebird не может изменять файл <path>, а пользователь
 // <user> не может его прочитать (<the system's reason>)". A database another
-// repair or check of this user works on is refused at once, as
-// ValidateDatabase refuses it. The database is shut down (multi-user
-// maintenance) for the mend and the backup and brought back online after
-// them, before the rebuild; one in that maintenance shutdown already (an
+// repair or check works on is refused, as ValidateDatabase refuses it, and
+// so is one in the maintenance shutdown whose mend the server refuses while
+// it is seen at work on it (another repair that found it so too). The
+// database is shut down (multi-user maintenance) for the mend and the backup
+// and brought back online after them, before the rebuild; one in that
+// maintenance shutdown already that the server is not seen at work on (an
 // earlier repair or check, killed, left it so) is mended all the same, and
 // brought online after a failure only once this repair's mend ran on it (the
-// server lets it run only where no other process works on the database). One
-// its administrator shut down (FindShutdown) is refused with VSimpleException
-// ShutdownSentence and stays so. What the mend found is logged, not thrown. The
+// server lets it run only where no other process works on the database; it
+// is tried again as the validation is). One its administrator shut down
+// (FindShutdown) is refused with VSimpleException ShutdownSentence and stays
+// so. What the mend found is logged, not thrown. The
 // server's backup comes into the temporary backup, a file of this process
 // made for it alone (mode 0600), as BackupDatabaseToClient's does
 // (BackupIntoPart), and is sent back as the input of the restore into a new

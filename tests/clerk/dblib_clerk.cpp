@@ -14,6 +14,10 @@
 //   dblib_clerk restore <backup> <database> [server]
 //                                           RestoreDatabase on the local server, or
 //                                           through the server named
+//   dblib_clerk repair <database> <backup> <rebuilt>
+//                                           RepairDatabase on the local server
+//   dblib_clerk check <database>            ValidateDatabase on the local server,
+//                                           the database shut down for it
 //   dblib_clerk create <server> <path> <sql folder>
 //                                           CreatePassportDatabase
 //   dblib_clerk hold <path>...              records the paths (VLeftoverRecord), says
@@ -96,6 +100,17 @@ int Run(const std::vector<std::string>& args) {
         VIBService service;
         service.Attach(args.size() == 4 ? args[3].c_str() : LocalServer, DefaultAdminUser, DefaultAdminPassword);
         RestoreDatabase(service, args[1], args[2]);
+        service.Detach();
+    } else if (args.size() == 4 && args[0] == "repair") {
+        VIBService service;
+        service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+        RepairDatabase(service, args[1], args[2], args[3]);
+        service.Detach();
+    } else if (args.size() == 2 && args[0] == "check") {
+        VIBService service;
+        service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+        std::string result;
+        ValidateDatabase(service, args[1], result, false);
         service.Detach();
     } else if (args.size() == 4 && args[0] == "create") {
         VIBDatabase database;

@@ -2,21 +2,27 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
+#include "common/childprogram.h"
 #include "common/dbsupport.h"
 #include "common/test_support.h"
 #include "dblib/client/ibapi.h"
 #include "dblib/services/backup.h"
+#include "dblib/services/databasefile.h"
 #include "dblib/services/serviceoutput.h"
 #include "dblib/services/servicerequest.h"
 #include "dblib/services/validation.h"
@@ -264,10 +270,11 @@ private:
     VServiceCalls* previous_ = nullptr;
 };
 
-// The check waits for nothing but the server: the validation starts as soon
-// as the shut-down has ended, and the database comes back online as soon as
-// the validation's output has. Each request follows the query that ended
-// the action before it, with no pause and no other query between.
+// The check waits for nothing but the server: its look at the header comes
+// first, the validation starts as soon as the shut-down has ended, and the
+// database comes back online as soon as the validation's output has. Each
+// request follows the query that ended the action before it, with no pause
+// and no other query between.
 TEST_F(LocalMaintenance, TheCheckStartsEachStepAsTheOneBeforeEnds) {
     ServiceSteps recorded;
     std::string result;
@@ -283,7 +290,8 @@ TEST_F(LocalMaintenance, TheCheckStartsEachStepAsTheOneBeforeEnds) {
         EXPECT_EQ(steps[i - 1].kind, ServiceSteps::Step::Query);
         EXPECT_TRUE(steps[i - 1].ended);
     }
-    EXPECT_EQ(actions, (std::vector<char>{isc_action_svc_properties, isc_action_svc_repair, isc_action_svc_properties}));
+    EXPECT_EQ(actions, (std::vector<char>{isc_action_svc_db_stats, isc_action_svc_properties, isc_action_svc_repair,
+                                          isc_action_svc_properties}));
     ASSERT_FALSE(steps.empty());
     EXPECT_TRUE(steps.back().kind == ServiceSteps::Step::Query && steps.back().ended);
     EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
@@ -483,7 +491,13 @@ TEST_F(LocalMaintenance, ARepairLeavesShutDownADatabaseAnotherProcessWorksOn) {
     FinishServiceAction(service_);
     auto other = dbtest::AttachDatabase("localhost", source_);
     const std::string rebuilt = folder_->File("исправленная.fdb");
-    EXPECT_THROW(RepairDatabase(service_, source_, folder_->File("временная.fbk"), rebuilt), std::exception);
+    try {
+        RepairDatabase(service_, source_, folder_->File("временная.fbk"), rebuilt);
+        ADD_FAILURE() << "a repair beside another process's work ran";
+    } catch (const VException& e) {
+        EXPECT_EQ(e.GetMessage(), L"БД " + StringToWString(source_) +
+                                      L" уже исправляется или проверяется; дождитесь окончания этой работы.");
+    }
     EXPECT_NE(dbtest::ShutdownMode(source_), 0) << "brought online under another process's work";
     EXPECT_FALSE(Exists(rebuilt));
     other->Disconnect();
@@ -611,6 +625,215 @@ TEST_F(LocalMaintenance, ARepairOrACheckBesideARunningRepairIsToldAtOnceAndTheFi
     EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
     EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
     EXPECT_EQ(dbtest::Routes(rebuilt), dbtest::ExpectedRoutes());
+}
+
+// Who shut a database down, by the attributes line of its header.
+TEST(ShutdownOfAttributes, ByTheModeTheHeaderNames) {
+    const std::pair<const char*, VShutdown> cases[] = {
+        {"", VShutdown::Online},
+        {"\tAttributes\t\tforce write, multi-user maintenance", VShutdown::Maintenance},
+        {"\tAttributes\t\tmulti-user maintenance", VShutdown::Maintenance},
+        {"\tAttributes\t\tforce write, single-user maintenance", VShutdown::Administrator},
+        {"\tAttributes\t\tforce write, full shutdown", VShutdown::Administrator},
+        {"\tAttributes\t\tshutdown", VShutdown::Unknown},
+    };
+    for (const auto& [line, shutdown] : cases) EXPECT_EQ(ShutdownOfAttributes(line), shutdown) << line;
+}
+
+// What the server's list of the databases in use names, read from its
+// answer however it ends.
+TEST(DatabasesInUse, NamesOfTheServersAnswer) {
+    const std::string head = FromHex("32 05 02 00 00 00 06 02 00 00 00");
+    const struct {
+        const char* name;
+        std::string answer;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"two databases",
+         head + FromHex("6A 06 00") + "/a.fdb" + FromHex("6A 0A 00") + "/б/в.fdb" + FromHex("7F 01"),
+         {"/a.fdb", "/б/в.fdb"}},
+        {"none in use", FromHex("32 05 00 00 00 00 06 00 00 00 00 7F 01"), {}},
+        {"cut short in a name", head + FromHex("6A 06 00") + "/a.fdb" + FromHex("6A 20 00") + "/b", {"/a.fdb"}},
+        {"cut short in a count", FromHex("32 05 02 00"), {}},
+        {"the answer of another item", FromHex("02 7F 01"), {}},
+        {"nothing", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DatabasesInUse(c.answer.data(), c.answer.size()), c.names);
+    }
+}
+
+// Another clerk's repair and check of a database, each a process of its own
+// (as another user of the machine where this one may make one), with a
+// temporary folder of their own: nothing of this process's holds them off.
+class OtherClerk {
+public:
+    explicit OtherClerk(const std::string& place) : home_(place + "/клерк") {
+        for (const std::string& folder : {home_, home_ + "/tmp"}) {
+            if (mkdir(folder.c_str(), 0700) != 0) throw std::runtime_error("cannot make " + folder);
+            if (getuid() == 0 && chown(folder.c_str(), testing_support::kClerk, testing_support::kClerk) != 0)
+                throw std::runtime_error("cannot give " + folder + " to the clerk");
+        }
+    }
+
+    static constexpr int kRepair = 1;
+    static constexpr int kCheck = 2;
+
+    // Starts his repair of the database into a file of his, his check, or
+    // both at once.
+    void Start(const std::string& database, int actions = kRepair | kCheck) {
+        const std::map<std::string, std::string> environment{{"TMPDIR", home_ + "/tmp"}, {"HOME", home_}};
+        const std::optional<uid_t> user = getuid() == 0 ? std::optional<uid_t>(testing_support::kClerk) : std::nullopt;
+        const std::string program = testing_support::ProgramBesideThisOne("dblib_clerk");
+        if (actions & kRepair) {
+            actions_.push_back(std::make_unique<testing_support::ChildProgram>(
+                program, std::vector<std::string>{"repair", database, Repaired() + ".fbk", Repaired()}, environment,
+                user));
+        }
+        if (actions & kCheck) {
+            actions_.push_back(std::make_unique<testing_support::ChildProgram>(
+                program, std::vector<std::string>{"check", database}, environment, user));
+        }
+    }
+
+    // What the repair and the check said: the exit code and the output.
+    std::vector<std::string> Told() {
+        std::vector<std::string> told;
+        for (auto& action : actions_) {
+            const int code = action->WaitForExit();
+            told.push_back(std::to_string(code) + " " + action->Output());
+        }
+        actions_.clear();
+        return told;
+    }
+
+    std::string Repaired() const { return home_ + "/вторая.fdb"; }
+
+private:
+    std::string home_;
+    std::vector<std::unique_ptr<testing_support::ChildProgram>> actions_;
+};
+
+// A database in the program's maintenance shut-down that the server works on
+// (an attachment to it, as each step of a repair or a check is one), whether
+// from the start or from a moment within the look, is another repair's or
+// check's: another clerk's repair and check are told so and leave it as it
+// is. Once the server works on it no more, it is a killed one's leftover:
+// his check says what brings it back, and his repair does, with every row.
+TEST_F(LocalMaintenance, AnotherClerksRepairOrCheckIsToldWhileTheServerWorksOnTheDatabase) {
+    const std::string running =
+        "1 БД " + source_ + " уже исправляется или проверяется; дождитесь окончания этой работы.";
+    const struct {
+        const char* name;
+        // When the attachment comes: before the clerk starts, a while after.
+        std::optional<std::chrono::milliseconds> after;
+    } cases[] = {
+        {"the server at work on it", std::chrono::milliseconds(0)},
+        {"the server's next step a while after the clerk came", std::chrono::milliseconds(500)},
+    };
+    dbtest::SetShutdownMode(source_, dbtest::Shutdown::Multi);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing_support::TempFolder place;
+        ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+        OtherClerk clerk(place.Path());
+        std::unique_ptr<VIBDatabase> step;
+        if (*c.after == std::chrono::milliseconds(0)) step = dbtest::AttachDatabase("localhost", source_);
+        clerk.Start(source_);
+        if (!step) {
+            std::this_thread::sleep_for(*c.after);
+            step = dbtest::AttachDatabase("localhost", source_);
+        }
+        for (const std::string& told : clerk.Told()) EXPECT_EQ(told.rfind(running, 0), 0u) << told;
+        step->Disconnect();
+        EXPECT_FALSE(Exists(clerk.Repaired()));
+        EXPECT_EQ(dbtest::ShutdownMode(source_), 1);
+    }
+    SCOPED_TRACE("the server at work on it no more");
+    const testing_support::TempFolder place;
+    ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+    OtherClerk clerk(place.Path());
+    clerk.Start(source_, OtherClerk::kCheck);
+    EXPECT_EQ(clerk.Told(), std::vector<std::string>{
+                                "1 " + WStringToString(ShutdownSentence(source_, VShutdown::Maintenance)) + " \n"});
+    EXPECT_EQ(dbtest::ShutdownMode(source_), 1);
+    clerk.Start(source_, OtherClerk::kRepair);
+    EXPECT_EQ(clerk.Told(), std::vector<std::string>{"0 done\n"});
+    EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
+    EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
+    // His repaired file lies in his own folder, where the server may not go.
+    EXPECT_TRUE(Exists(clerk.Repaired()));
+}
+
+// The calls of the client library; as the first request of the action
+// given starts, another attachment to the database is there for a moment
+// (as another repair's or check's look at it is), longer than the server
+// waits for it to go.
+class LookAtTheStart : public VServiceCalls {
+public:
+    LookAtTheStart(std::string database, char action) : database_(std::move(database)), action_(action) {
+        previous_ = SetServiceCalls(this);
+    }
+    ~LookAtTheStart() override {
+        if (look_.joinable()) look_.join();
+        SetServiceCalls(previous_);
+    }
+
+    void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
+        if (!looked_ && !request.empty() && request[0] == action_) {
+            looked_ = true;
+            std::shared_ptr<VIBDatabase> other(dbtest::AttachDatabase("localhost", database_));
+            look_ = std::thread([other] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                other->Disconnect();
+            });
+        }
+        ClientServiceCalls().Start(service, request, status);
+    }
+    void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
+        ClientServiceCalls().Query(service, item, answer, size, status);
+    }
+    void Pause(std::chrono::milliseconds length) override { ClientServiceCalls().Pause(length); }
+
+private:
+    std::string database_;
+    char action_;
+    bool looked_ = false;
+    std::thread look_;
+    VServiceCalls* previous_ = nullptr;
+};
+
+// Another's look at the database as the repair's mend or its backup of the
+// damaged database starts, or the check's validation, leaves them whole: the
+// database is online after them with its rows, and the repaired file holds
+// them too.
+TEST_F(LocalMaintenance, ALookAtTheDatabaseAsAStepStartsLeavesTheRepairAndTheCheckWhole) {
+    const struct {
+        const char* name;
+        char action;
+        bool repair;
+    } cases[] = {
+        {"the repair's mend", char(isc_action_svc_repair), true},
+        {"the repair's backup", char(isc_action_svc_backup), true},
+        {"the check's validation", char(isc_action_svc_repair), false},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LookAtTheStart look(source_, c.action);
+        if (c.repair) {
+            const std::string rebuilt = folder_->File("исправленная" + std::to_string(run++) + ".fdb");
+            RepairDatabase(service_, source_, folder_->File("временная.fbk"), rebuilt);
+            EXPECT_EQ(dbtest::Routes(rebuilt), dbtest::ExpectedRoutes());
+        } else {
+            std::string result;
+            ValidateDatabase(service_, source_, result, false);
+            EXPECT_EQ(result, "");
+        }
+        EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
+    }
+    EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
 }
 
 TEST_F(LocalMaintenance, RepairRefusesAnExistingTarget) {

@@ -33,6 +33,7 @@
 #include "uilib/database/serverfolder.h"
 #include "uilib/ui_test_support.h"
 #include "uilib/database/userfilerepair.h"
+#include "dblib/client/ibapi.h"
 #include "dblib/dblib.h"
 #include "dblib/services.h"
 
@@ -778,7 +779,7 @@ TEST(ClerkRepair, TheAdministratorsShutdownStaysAndTheProgramsIsBroughtBack) {
         dbtest::SetShutdownMode(damaged, mode);
         const auto refused = repair(home + "/новая.fdb");
         EXPECT_EQ(refused.code, 1);
-        EXPECT_EQ(refused.output, "Исправление БД " + damaged + " не выполнено. БД " + damaged +
+        EXPECT_EQ(refused.output, "Исправление БД не выполнено, файл " + damaged + " не изменён: БД " + damaged +
                                       " остановлена администратором сервера Firebird; в работу её возвращает он. \n")
             << refused.output;
         EXPECT_TRUE(dbtest::ShutDownAtLeast(damaged, mode)) << "the repair brought the database online";
@@ -793,9 +794,9 @@ TEST(ClerkRepair, TheAdministratorsShutdownStaysAndTheProgramsIsBroughtBack) {
 }
 
 // The calls of the client library, but the damaged file is swapped for
-// another at the repair's first request to the server, after it was copied:
-// as a member of a group that may write its folder may do while the server
-// works on the copy.
+// another at the repair's shut-down of the copy, the copy made: as a member
+// of a group that may write its folder may do while the server works on the
+// copy.
 class SwapAtFirstRequest : public VServiceCalls {
 public:
     explicit SwapAtFirstRequest(std::function<void()> swap) : swap_(std::move(swap)) {
@@ -803,7 +804,8 @@ public:
     }
     ~SwapAtFirstRequest() override { SetServiceCalls(previous_); }
     void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
-        if (swap_) std::exchange(swap_, nullptr)();
+        const bool shutDown = !request.empty() && request[0] == char(isc_action_svc_properties);
+        if (swap_ && shutDown) std::exchange(swap_, nullptr)();
         ClientServiceCalls().Start(service, request, status);
     }
     void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
