@@ -9,6 +9,43 @@
 #include "dblib/connection/database.h"
 #include "dblib/connection/querystats.h"
 #include "dblib/services/databasefile.h"
+#include "dblib/services/service.h"
+
+namespace {
+
+// The attachment's database's shut-down mode (MON$SHUTDOWN_MODE: 0 online,
+// 1 multi-user maintenance, 2 single-user maintenance, 3 full shutdown), 0
+// where the query fails.
+int ShutdownModeOf(isc_db_handle& db) {
+    ISC_STATUS status[20] = {0};
+    isc_tr_handle transaction = 0;
+    isc_start_transaction(status, &transaction, 1, &db, 0, nullptr);
+    if (ibapi::Failed(status)) return 0;
+    short mode = 0;
+    short isNull = 0;
+    XSQLDA row{};
+    row.version = SQLDA_VERSION1;
+    row.sqln = row.sqld = 1;
+    row.sqlvar[0].sqltype = SQL_SHORT + 1;
+    row.sqlvar[0].sqllen = sizeof(mode);
+    row.sqlvar[0].sqldata = reinterpret_cast<ISC_SCHAR*>(&mode);
+    row.sqlvar[0].sqlind = &isNull;
+    isc_dsql_exec_immed2(status, &db, &transaction, 0, dbsql::kShutdownMode, ibapi::kDialect, nullptr, &row);
+    const bool read = !ibapi::Failed(status) && isNull == 0;
+    isc_rollback_transaction(status, &transaction);
+    return read ? mode : 0;
+}
+
+// Whether the status holds the server's refusal to attach beside a mend or a
+// validation, or beside a backup of a damaged database: a repair or a check
+// works on the database.
+bool RefusedBesideMaintenance(const ISC_STATUS* status) {
+    return ibapi::AnyStatusItem(status, [](ISC_STATUS kind, ISC_STATUS value) {
+        return kind == isc_arg_gds && (value == isc_cant_validate || value == isc_baddpb_damaged_mode);
+    });
+}
+
+}  // namespace
 
 void VIBDatabase::Attach(bool silent) {
     std::string dpb(1, char(isc_dpb_version1));
@@ -22,12 +59,23 @@ void VIBDatabase::Attach(bool silent) {
     isc_attach_database(status_, static_cast<short>(name.size()), name.c_str(), &db, static_cast<short>(dpb.size()),
                         dpb.data());
     if (ibapi::Failed(status_)) {
-        // A database shut down is told by whom and what brings it back.
+        // A database shut down is told by whom and what brings it back, or
+        // that a repair or check works on it.
         if (status_[1] == isc_shutdown) {
             const std::wstring server = GetErrorWText();
-            throw V_SIMPLE_EXCEPTION(ShutdownSentence(name, FindShutdown(server_, path_)), server);
+            throw V_SIMPLE_EXCEPTION(ShutDownDatabaseSentence(server_, path_, name), server);
         }
+        if (RefusedBesideMaintenance(status_)) throw V_SIMPLE_EXCEPTION(RunningSentence(name), GetErrorWText());
         throw V_SIMPLE_EXCEPTION(L"Не удалось соединиться с базой.", GetErrorWText());
+    }
+    // The program's user is the administrator of the databases the program
+    // makes, and the multi-user maintenance of a repair or a check lets an
+    // administrator in: such a database is told as one the server refused,
+    // and let go at once. The server's own administrator may work on it.
+    if (user_ != DefaultAdminUser && ShutdownModeOf(db) != 0) {
+        ISC_STATUS ignored[20] = {0};
+        isc_detach_database(ignored, &db);
+        throw V_SIMPLE_EXCEPTION(ShutDownDatabaseSentence(server_, path_, name), L"");
     }
     handle_ = db;
     if (!silent) {

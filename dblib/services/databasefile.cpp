@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <boost/filesystem/operations.hpp>
-#include <boost/filesystem/path.hpp>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -22,6 +20,7 @@
 
 const char* const dbsql::kEndOtherAttachments =
     "delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection";
+const char* const dbsql::kShutdownMode = "select MON$SHUTDOWN_MODE from MON$DATABASE";
 
 namespace {
 
@@ -233,7 +232,7 @@ std::wstring RemoveUnfinishedDatabase(const std::string& server, const std::stri
     return reason;
 }
 
-std::string ShutdownAttributes(VIBService& service, const std::string& databasePath) {
+std::string ShutdownAttributes(VIBService& service, const std::string& databasePath, std::string* serverFile) {
     std::string shutDown;
     try {
         StartServiceRequest(service, MakeHeaderStatsRequest(databasePath));
@@ -243,6 +242,12 @@ std::string ShutdownAttributes(VIBService& service, const std::string& databaseP
             if (line.find("Attributes") != std::string::npos &&
                 (line.find("shutdown") != std::string::npos || line.find("maintenance") != std::string::npos)) {
                 shutDown = line;
+            }
+            // Database "/its/file.fdb"
+            const size_t open = line.find("Database \"");
+            const size_t close = line.rfind('"');
+            if (serverFile && serverFile->empty() && open != std::string::npos && close > open + 10) {
+                *serverFile = line.substr(open + 10, close - open - 10);
             }
         });
         if (output.failed) throw V_RUNTIME_ERROR(StringToWString(last));
@@ -263,11 +268,11 @@ VShutdown ShutdownOfAttributes(const std::string& attributes) {
     return VShutdown::Unknown;
 }
 
-VShutdown FindShutdown(const std::string& server, const std::string& path) {
+VShutdown FindShutdown(const std::string& server, const std::string& path, std::string* serverFile) {
     try {
         VIBService service;
         service.Attach(server.empty() ? LocalServer : server.c_str(), DefaultAdminUser, DefaultAdminPassword);
-        return ShutdownOfAttributes(ShutdownAttributes(service, path));
+        return ShutdownOfAttributes(ShutdownAttributes(service, path, serverFile));
     } catch (const std::exception& e) {
         GetLog().Write(VLogRecord(L"Не удалось узнать, остановлена ли БД " + StringToWString(path) + L": " +
                                       StringToWString(e.what()),
@@ -297,8 +302,10 @@ std::vector<std::string> DatabasesInUse(const char* answer, size_t size) {
     return names;
 }
 
-bool ServerWorksOn(const VServerFile& file, std::chrono::milliseconds watch) {
-    if (!IsLocalServer(file.host)) return false;
+bool ServerWorksOn(const std::string& server, const std::string& path, std::string serverFile,
+                   std::chrono::milliseconds watch) {
+    if (serverFile.empty()) FindShutdown(server, path, &serverFile);
+    const VServerFile file{LocateServerFile(server, path).host, serverFile.empty() ? path : serverFile};
     // A service of its own: the one of the caller may still hold the failure
     // of its last request, and answer the next query with it.
     VIBService service;
@@ -308,15 +315,6 @@ bool ServerWorksOn(const VServerFile& file, std::chrono::milliseconds watch) {
         GetLog().Write(VLogRecord(L"Сервер не сказал, с какими БД он работает: " + StringToWString(e.what()), 2));
         return false;
     }
-    // The server expands a path with its links resolved; a file this user
-    // may not see is named by its folder's real path.
-    std::vector<std::string> names{file.path};
-    const boost::filesystem::path path(file.path);
-    boost::system::error_code error;
-    const boost::filesystem::path real = boost::filesystem::canonical(path, error);
-    if (!error) names.push_back(real.string());
-    const boost::filesystem::path folder = boost::filesystem::canonical(path.parent_path(), error);
-    if (!error) names.push_back((folder / path.filename()).string());
     constexpr std::chrono::milliseconds every{10};
     std::vector<char> answer(0xFFFF);
     for (std::chrono::milliseconds watched{0};; watched += every) {
@@ -330,14 +328,22 @@ bool ServerWorksOn(const VServerFile& file, std::chrono::milliseconds watch) {
                                       2));
             return false;
         }
-        for (const std::string& inUse : DatabasesInUse(answer.data(), answer.size())) {
-            for (const std::string& name : names) {
-                if (inUse == name) return true;
-            }
-        }
+        const std::vector<std::string> inUse = DatabasesInUse(answer.data(), answer.size());
+        if (std::find(inUse.begin(), inUse.end(), file.path) != inUse.end()) return true;
         if (watched >= watch) return false;
         ServiceCalls().Pause(every);
     }
+}
+
+std::wstring RunningSentence(const std::string& path) {
+    return L"БД " + StringToWString(path) + L" уже исправляется или проверяется; дождитесь окончания этой работы.";
+}
+
+std::wstring ShutDownDatabaseSentence(const std::string& server, const std::string& path, const std::string& named) {
+    std::string file;
+    const VShutdown found = FindShutdown(server, path, &file);
+    if (found == VShutdown::Maintenance && ServerWorksOn(server, path, file)) return RunningSentence(named);
+    return ShutdownSentence(named, found);
 }
 
 std::wstring ShutdownSentence(const std::string& path, VShutdown shutdown) {

@@ -11,9 +11,10 @@
 class VIBService;
 
 // The statement that ends every attachment to the database but the one that
-// runs it.
+// runs it, and the one that reads the database's shut-down mode.
 namespace dbsql {
 extern const char* const kEndOtherAttachments;
+extern const char* const kShutdownMode;
 }
 
 // A file as a request to a server names it: "host:/path", "host/port:/path"
@@ -74,17 +75,20 @@ enum class VShutdown {
 // header page statistics give it; an empty text for a database online. The
 // server reads the header without an attachment to the database, so that
 // the look fails no one's work on it (a mend or a backup of a damaged
-// database that starts only where no other attachment is there). Throws
-// std::runtime_error "Сервер не открывает базу данных <path>: ..." where
-// the server cannot open it.
-std::string ShutdownAttributes(VIBService& service, const std::string& databasePath);
+// database that starts only where no other attachment is there). serverFile,
+// where given, gets the file as the server names it (its statistics'
+// "Database" line: the path expanded, links resolved, an alias replaced by
+// its file). Throws std::runtime_error "Сервер не открывает базу данных
+// <path>: ..." where the server cannot open it.
+std::string ShutdownAttributes(VIBService& service, const std::string& databasePath,
+                               std::string* serverFile = nullptr);
 // The shut-down an attributes line tells.
 VShutdown ShutdownOfAttributes(const std::string& attributes);
 // The shut-down of the database as its server tells the administrator
-// (ShutdownAttributes through a service of its own); Unknown, logged as a
-// detail, where it cannot be asked (a file the server may not read). Never
-// throws.
-VShutdown FindShutdown(const std::string& server, const std::string& path);
+// (ShutdownAttributes through a service of its own, serverFile as there);
+// Unknown, logged as a detail, where it cannot be asked (a file the server
+// may not read). Never throws.
+VShutdown FindShutdown(const std::string& server, const std::string& path, std::string* serverFile = nullptr);
 
 // The databases the server has in use (attached to by anyone, a service's
 // action among them), by the names it gives them (its own expansion of the
@@ -93,17 +97,27 @@ VShutdown FindShutdown(const std::string& server, const std::string& path);
 // for an answer of another item.
 std::vector<std::string> DatabasesInUse(const char* answer, size_t size);
 
-// Whether the server works on the database of this machine's server at some
-// moment of the watch, asked of its service manager as the administrator
-// every 10 ms (its list of the databases in use, DatabasesInUse), so that
-// asking attaches to no database: a repair's or check's every step (its
-// shut-down, mend, validation, backup) is an attachment, the moments between
-// them are short. The file is found by its real path; one named by an alias,
-// a file of another host, or a server that does not answer (the
+// Whether the server works on the database at some moment of the watch,
+// asked of its service manager as the administrator every 10 ms (its list of
+// the databases in use, DatabasesInUse), so that asking attaches to no
+// database: a repair's or check's every step (its shut-down, mend,
+// validation, backup) is an attachment, the moments between them are short.
+// The file is found by the name the server gives it (serverFile, or
+// FindShutdown's where that is empty). A server that does not answer (the
 // administrator's login refused) is never seen at work (logged). Stops at
 // the first sighting. Never throws.
 constexpr std::chrono::milliseconds kWorkWatch{2000};
-bool ServerWorksOn(const VServerFile& file, std::chrono::milliseconds watch = kWorkWatch);
+bool ServerWorksOn(const std::string& server, const std::string& path, std::string serverFile = std::string(),
+                   std::chrono::milliseconds watch = kWorkWatch);
+
+// The sentence of a database that another repair or check works on.
+std::wstring RunningSentence(const std::string& path);
+
+// What a user is told of a database found shut down, named as he named it:
+// that a repair or check works on it (the program's maintenance shut-down
+// that the server is seen at work on, ServerWorksOn), else by whom it was
+// shut down and what brings it back (ShutdownSentence of FindShutdown's).
+std::wstring ShutDownDatabaseSentence(const std::string& server, const std::string& path, const std::string& named);
 
 // The sentence of a database that is shut down: by whom and what brings it
 // back ("Исправить ошибки БД" for the program's maintenance shutdown, the

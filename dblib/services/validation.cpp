@@ -123,9 +123,7 @@ void WhileShutDown(VIBService& service, const std::string& databasePath, Steps s
 
 // The refusal of a database another repair or check works on.
 VSimpleException Running(const std::string& databasePath) {
-    return V_SIMPLE_EXCEPTION(L"БД " + StringToWString(databasePath) +
-                                  L" уже исправляется или проверяется; дождитесь окончания этой работы.",
-                              L"");
+    return V_SIMPLE_EXCEPTION(RunningSentence(databasePath), L"");
 }
 
 // Refuses a database that another repair or check of this user works on; the
@@ -158,7 +156,7 @@ void AloneOnTheDatabase(VIBService& service, const std::string& database, const 
             return;
         } catch (const VServiceFailure& failure) {
             if (!failure.HasCode(refusal)) throw;
-            if (foundShut && ServerWorksOn(LocateServerFile(service.server, database))) throw Running(named);
+            if (foundShut && ServerWorksOn(service.server, database)) throw Running(named);
             if (attempt == 3) throw;
             GetLog().Write(VLogRecord(L"Сервер не начал работу с БД " + StringToWString(named) +
                                           L": к ней подключён кто-то ещё; повтор через секунду",
@@ -177,9 +175,10 @@ void AloneOnTheDatabase(VIBService& service, const std::string& database, const 
 // user (Running). Otherwise the kind found: Unknown where the server cannot
 // read the file's header (then none works on it where it lies).
 VShutdown LookAtShutdown(const std::string& server, const std::string& database, const std::string& named) {
-    const VShutdown found = FindShutdown(server, database);
+    std::string file;
+    const VShutdown found = FindShutdown(server, database, &file);
     if (found == VShutdown::Administrator) throw V_SIMPLE_EXCEPTION(ShutdownSentence(named, found), L"");
-    if (found == VShutdown::Maintenance && ServerWorksOn(LocateServerFile(server, database))) throw Running(named);
+    if (found == VShutdown::Maintenance && ServerWorksOn(server, database, file)) throw Running(named);
     return found;
 }
 

@@ -26,6 +26,7 @@ VSqlTexts DbStatementTexts() {
         {"transaction is open", dbsql::kTransactionIsOpen},
         {"recompute index statistics", dbsql::kRecomputeIndexStatistics},
         {"end other attachments", dbsql::kEndOtherAttachments},
+        {"shut-down mode", dbsql::kShutdownMode},
     };
     VSqlTexts list;
     for (const auto& [name, text] : texts) list.push_back({name, DbTextToWString(text)});

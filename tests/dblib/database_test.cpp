@@ -123,6 +123,42 @@ TEST(Connection, AShutDownDatabaseIsToldByWhomAndWhatBringsItBack) {
     }
 }
 
+// The program's user is the administrator of a database the program made,
+// which the server lets in during the multi-user maintenance of a repair or
+// a check: opening it is refused all the same, with the sentence of a
+// database left so, or that a repair or check works on it while the server
+// does; the attachment is let go and the database stays as it was.
+TEST(Connection, ADatabaseInMaintenanceIsNotOpenedByTheProgramsUser) {
+    dbtest::ServerFolder folder;
+    const std::string path = folder.File("в обслуживании.fdb");
+    dbtest::NewPassportDatabase("localhost", path)->Disconnect();
+    dbtest::SetShutdownMode(path, dbtest::Shutdown::Multi);
+    for (const bool atWork : {false, true}) {
+        SCOPED_TRACE(atWork ? "the server at work on it" : "left so");
+        std::unique_ptr<VIBDatabase> step;
+        if (atWork) step = dbtest::AttachDatabase("localhost", path);
+        VIBDatabase db("localhost", path.c_str(), ProgramUser, ProgramPassword);
+        try {
+            db.Attach(true);
+            ADD_FAILURE() << "a database in maintenance opened";
+        } catch (const VException& e) {
+            EXPECT_EQ(e.GetMessage(),
+                      L"БД localhost:" + StringToWString(path) +
+                          (atWork ? L" уже исправляется или проверяется; дождитесь окончания этой работы."
+                                  : L" остановлена прерванным исправлением или проверкой; в работу её возвращает "
+                                    L"команда «Исправить ошибки БД»."));
+        }
+        EXPECT_FALSE(db.IsConnected());
+        if (step) step->Disconnect();
+        EXPECT_EQ(dbtest::ShutdownMode(path), 1);
+    }
+    dbtest::SetShutdownMode(path, dbtest::Shutdown::Online);
+    VIBDatabase db("localhost", path.c_str(), ProgramUser, ProgramPassword);
+    db.Attach(true);
+    EXPECT_TRUE(db.IsConnected());
+    db.Disconnect();
+}
+
 // Attaching to a database whose path holds Cyrillic letters, embedded and
 // through the server.
 TEST(Connection, CyrillicPathEmbeddedAndThroughTheServer) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <boost/filesystem/path.hpp>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -717,20 +718,24 @@ private:
 
 // A database in the program's maintenance shut-down that the server works on
 // (an attachment to it, as each step of a repair or a check is one), whether
-// from the start or from a moment within the look, is another repair's or
+// from the start or from a moment within the look, and whatever name the
+// clerk gives it (through a link to its folder), is another repair's or
 // check's: another clerk's repair and check are told so and leave it as it
 // is. Once the server works on it no more, it is a killed one's leftover:
 // his check says what brings it back, and his repair does, with every row.
 TEST_F(LocalMaintenance, AnotherClerksRepairOrCheckIsToldWhileTheServerWorksOnTheDatabase) {
-    const std::string running =
-        "1 БД " + source_ + " уже исправляется или проверяется; дождитесь окончания этой работы.";
+    const std::string link = folder_->File("ссылка");
+    ASSERT_EQ(symlink(boost::filesystem::path(source_).parent_path().c_str(), link.c_str()), 0);
+    const std::string linked = link + "/" + boost::filesystem::path(source_).filename().string();
     const struct {
         const char* name;
-        // When the attachment comes: before the clerk starts, a while after.
-        std::optional<std::chrono::milliseconds> after;
+        // When the attachment comes: before the clerk starts, or a while after.
+        std::chrono::milliseconds after;
+        std::string named;
     } cases[] = {
-        {"the server at work on it", std::chrono::milliseconds(0)},
-        {"the server's next step a while after the clerk came", std::chrono::milliseconds(500)},
+        {"the server at work on it", std::chrono::milliseconds(0), source_},
+        {"the server's next step a while after the clerk came", std::chrono::milliseconds(500), source_},
+        {"the server at work on it, named through a link", std::chrono::milliseconds(0), linked},
     };
     dbtest::SetShutdownMode(source_, dbtest::Shutdown::Multi);
     for (const auto& c : cases) {
@@ -739,12 +744,14 @@ TEST_F(LocalMaintenance, AnotherClerksRepairOrCheckIsToldWhileTheServerWorksOnTh
         ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
         OtherClerk clerk(place.Path());
         std::unique_ptr<VIBDatabase> step;
-        if (*c.after == std::chrono::milliseconds(0)) step = dbtest::AttachDatabase("localhost", source_);
-        clerk.Start(source_);
+        if (c.after.count() == 0) step = dbtest::AttachDatabase("localhost", source_);
+        clerk.Start(c.named);
         if (!step) {
-            std::this_thread::sleep_for(*c.after);
+            std::this_thread::sleep_for(c.after);
             step = dbtest::AttachDatabase("localhost", source_);
         }
+        const std::string running =
+            "1 БД " + c.named + " уже исправляется или проверяется; дождитесь окончания этой работы.";
         for (const std::string& told : clerk.Told()) EXPECT_EQ(told.rfind(running, 0), 0u) << told;
         step->Disconnect();
         EXPECT_FALSE(Exists(clerk.Repaired()));
