@@ -139,25 +139,40 @@ private:
     VDatabaseLock lock_;
 };
 
+// Whether the server refused a step beside another attachment to the
+// database: a validation or a mend (isc_cant_validate), a backup of a damaged
+// database (isc_baddpb_damaged_mode), each started only where none is there.
+bool RefusedBesideAnother(const VServiceFailure& failure) {
+    return failure.HasCode(isc_cant_validate) || failure.HasCode(isc_baddpb_damaged_mode);
+}
+
 // Runs a step that the server starts only where no other attachment to the
-// database is there, and refuses otherwise with the code given: a
-// validation or a mend (isc_cant_validate), a backup of a damaged database
-// (isc_baddpb_damaged_mode). Another repair's or check's look at the
-// database is such an attachment for a moment, and the step is tried again a
-// second later, three times in all. Of a database this action found shut
+// database is there (RefusedBesideAnother). Another repair's or check's look
+// at the database is such an attachment for a moment, and the step is tried
+// again a second later, three times in all; then the refusal is told in
+// Russian, the server's words after it. Of a database this action found shut
 // down (foundShut), a refusal while the server is seen at work on it is
-// another repair or check that found it so too (Running).
+// another repair or check that found it so too (Running; othersAtWork is set:
+// the database is theirs to bring back online).
 template <class Step>
 void AloneOnTheDatabase(VIBService& service, const std::string& database, const std::string& named, bool foundShut,
-                        std::intptr_t refusal, Step step) {
+                        bool& othersAtWork, Step step) {
     for (int attempt = 1;; ++attempt) {
         try {
             step();
             return;
         } catch (const VServiceFailure& failure) {
-            if (!failure.HasCode(refusal)) throw;
-            if (foundShut && ServerWorksOn(service.server, database)) throw Running(named);
-            if (attempt == 3) throw;
+            if (!RefusedBesideAnother(failure)) throw;
+            if (foundShut && ServerWorksOn(service.server, database)) {
+                othersAtWork = true;
+                throw Running(named);
+            }
+            if (attempt == 3) {
+                throw V_SIMPLE_EXCEPTION(L"К БД " + StringToWString(named) +
+                                             L" подключён кто-то ещё, а исправление и проверка работают только с "
+                                             L"БД, к которой никто не подключён; повторите, когда он отключится.",
+                                         StringToWString(failure.what()));
+            }
             GetLog().Write(VLogRecord(L"Сервер не начал работу с БД " + StringToWString(named) +
                                           L": к ней подключён кто-то ещё; повтор через секунду",
                                       3));
@@ -174,22 +189,25 @@ void AloneOnTheDatabase(VIBService& service, const std::string& database, const 
 // is seen at work on (ServerWorksOn) is another repair's or check's, of any
 // user (Running). Otherwise the kind found: Unknown where the server cannot
 // read the file's header (then none works on it where it lies).
-VShutdown LookAtShutdown(const std::string& server, const std::string& database, const std::string& named) {
+VShutdown LookAtShutdown(const std::string& server, const std::string& database, const std::string& named,
+                         bool watch = true) {
     std::string file;
     const VShutdown found = FindShutdown(server, database, &file);
     if (found == VShutdown::Administrator) throw V_SIMPLE_EXCEPTION(ShutdownSentence(named, found), L"");
-    if (found == VShutdown::Maintenance && ServerWorksOn(server, database, file)) throw Running(named);
+    if (found == VShutdown::Maintenance && watch && ServerWorksOn(server, database, file)) throw Running(named);
     return found;
 }
 
-// Starts the database's shut-down after a look at it (LookAtShutdown): one
-// in the program's maintenance shut-down already is returned as it is (a
-// killed repair's or check's); Online where this request shut it down. One
-// that another shuts down between the look and the request (the server
-// refuses it then) is looked at once more.
-VShutdown StartShutdown(VIBService& service, const std::string& database, const std::string& named) {
+// Starts the database's shut-down after a look at it (LookAtShutdown; its
+// first one without the watch where the caller has just watched): one in the
+// program's maintenance shut-down already is returned as it is (a killed
+// repair's or check's); Online where this request shut it down. One that
+// another shuts down between the look and the request (the server refuses it
+// then) is looked at once more.
+VShutdown StartShutdown(VIBService& service, const std::string& database, const std::string& named,
+                        bool watched = false) {
     for (int attempt = 0;; ++attempt) {
-        const VShutdown found = LookAtShutdown(service.server, database, named);
+        const VShutdown found = LookAtShutdown(service.server, database, named, attempt > 0 || !watched);
         if (found == VShutdown::Maintenance) return found;
         try {
             StartServiceRequest(service, MakeShutdownRequest(database));
@@ -317,7 +335,8 @@ void ValidateDatabase(VIBService& service, std::string databasePath, std::string
         if (withoutShutdown) {
             validate();
         } else {
-            AloneOnTheDatabase(service, databasePath, databasePath, false, isc_cant_validate, validate);
+            bool othersAtWork = false;
+            AloneOnTheDatabase(service, databasePath, databasePath, false, othersAtWork, validate);
         }
         if (!withoutShutdown) BringOnlineAfterValidation(service, databasePath, report);
     };
@@ -341,7 +360,7 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
     const VServerFile damaged = LocateServerFile(service.server, databasePath);
     const RunningActionHold hold(service, databasePath);
     // A database shut down already is told before anything attaches to it.
-    LookAtShutdown(service.server, databasePath, databasePath);
+    const VShutdown before = LookAtShutdown(service.server, databasePath, databasePath);
     const std::string local = IsLocalServer(damaged.host) ? damaged.path : std::string();
     // What the rebuilt file is to carry is taken from the damaged file as it
     // is now, not from whatever another user puts at its name meanwhile.
@@ -363,14 +382,17 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
     // (StartShutdown), and so is one its administrator shut down. Only a
     // database this repair shut down, or mended, is brought back online after
     // a failure.
-    const bool shutBefore = StartShutdown(service, server, databasePath) != VShutdown::Online;
+    const bool shutBefore =
+        StartShutdown(service, server, databasePath, whereItLies && before == VShutdown::Maintenance) !=
+        VShutdown::Online;
     bool ours = !shutBefore;
+    bool othersAtWork = false;
     try {
         // The shut-down is over when its action has ended.
         if (!shutBefore) FinishServiceAction(service);
         // What the mend found is its report, not a failure.
         ValidationReport mendReport;
-        AloneOnTheDatabase(service, server, databasePath, shutBefore, isc_cant_validate, [&] {
+        AloneOnTheDatabase(service, server, databasePath, shutBefore, othersAtWork, [&] {
             mendReport.Catch([&] { StartServiceRequest(service, MakeMendRequest(server)); });
             mendReport.Catch([&] { RunServiceOutput(service, window.get()); });
         });
@@ -382,7 +404,7 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
         // what the damaged file holds.
         {
             VBackupPart part(temporaryBackupPath, 0600);
-            AloneOnTheDatabase(service, server, databasePath, false, isc_baddpb_damaged_mode, [&] {
+            AloneOnTheDatabase(service, server, databasePath, shutBefore, othersAtWork, [&] {
                 part.Restart();
                 BackupIntoPart(service, server, part, &folder, true, window.get());
             });
@@ -392,7 +414,7 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
         // for it, and stays so should this process die meanwhile.
         BringOnline(service, server);
     } catch (...) {
-        if (ours) BringOnlineAfterFailure(service, server);
+        if (ours && !othersAtWork) BringOnlineAfterFailure(service, server);
         throw;
     }
 

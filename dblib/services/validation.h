@@ -28,8 +28,11 @@ constexpr std::intptr_t ValidationSummaryCode = 335740952;
 // (ServerWorksOn), or it came online and went on changing meanwhile. The
 // validation, which the server starts only with no other attachment there,
 // is tried again a second later, up to three times in all, after such a
-// look of another's. Throws std::runtime_error "%1% [%2%:%3%]" when a request
-// is refused or a query fails.
+// look of another's; an attachment that stays is told with VSimpleException
+// "К БД <path> подключён кто-то ещё, а исправление и проверка работают
+// только с БД, к которой никто не подключён; повторите, когда он
+// отключится." and the server's words. Throws std::runtime_error
+// "%1% [%2%:%3%]" when a request is refused or a query fails.
 void ValidateDatabase(VIBService& service, std::string databasePath, std::string& result, bool withoutShutdown);
 
 // Mends the damaged database and rebuilds it into newDatabasePath through a
@@ -51,8 +54,9 @@ void ValidateDatabase(VIBService& service, std::string databasePath, std::string
 // maintenance shutdown already that the server is not seen at work on (an
 // earlier repair or check, killed, left it so) is mended all the same, and
 // brought online after a failure only once this repair's mend ran on it (the
-// server lets it run only where no other process works on the database; it
-// is tried again as the validation is). One its administrator shut down
+// server lets it run only where no other process works on the database; it,
+// and the backup, are tried again and told as the validation is), unless
+// another repair is seen at work on it then. One its administrator shut down
 // (FindShutdown) is refused with VSimpleException ShutdownSentence and stays
 // so. What the mend found is logged, not thrown. The
 // server's backup comes into the temporary backup, a file of this process

@@ -779,7 +779,9 @@ TEST_F(LocalMaintenance, AnotherClerksRepairOrCheckIsToldWhileTheServerWorksOnTh
 // waits for it to go.
 class LookAtTheStart : public VServiceCalls {
 public:
-    LookAtTheStart(std::string database, char action) : database_(std::move(database)), action_(action) {
+    LookAtTheStart(std::string database, char action,
+                   std::chrono::milliseconds length = std::chrono::milliseconds(1500))
+        : database_(std::move(database)), action_(action), length_(length) {
         previous_ = SetServiceCalls(this);
     }
     ~LookAtTheStart() override {
@@ -791,8 +793,8 @@ public:
         if (!looked_ && !request.empty() && request[0] == action_) {
             looked_ = true;
             std::shared_ptr<VIBDatabase> other(dbtest::AttachDatabase("localhost", database_));
-            look_ = std::thread([other] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            look_ = std::thread([other, length = length_] {
+                std::this_thread::sleep_for(length);
                 other->Disconnect();
             });
         }
@@ -806,6 +808,7 @@ public:
 private:
     std::string database_;
     char action_;
+    std::chrono::milliseconds length_;
     bool looked_ = false;
     std::thread look_;
     VServiceCalls* previous_ = nullptr;
@@ -840,6 +843,29 @@ TEST_F(LocalMaintenance, ALookAtTheDatabaseAsAStepStartsLeavesTheRepairAndTheChe
         }
         EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
     }
+    EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
+}
+
+// Another's attachment that stays through every try of the repair's mend is
+// told in Russian, naming the database, with the server's words after; the
+// database this repair shut down is online again with its rows, and no
+// repaired file is made.
+TEST_F(LocalMaintenance, AnAttachmentThatStaysThroughTheMendIsToldAndTheDatabaseComesBackOnline) {
+    const std::string rebuilt = folder_->File("исправленная.fdb");
+    {
+        LookAtTheStart look(source_, char(isc_action_svc_repair), std::chrono::milliseconds(8000));
+        try {
+            RepairDatabase(service_, source_, folder_->File("временная.fbk"), rebuilt);
+            ADD_FAILURE() << "a repair beside another's attachment ran";
+        } catch (const VException& e) {
+            EXPECT_EQ(e.GetMessage(), L"К БД " + StringToWString(source_) +
+                                          L" подключён кто-то ещё, а исправление и проверка работают только с БД, к "
+                                          L"которой никто не подключён; повторите, когда он отключится.");
+            EXPECT_NE(e.GetDescription().find(L"validate"), std::wstring::npos) << e.GetText();
+        }
+    }
+    EXPECT_FALSE(Exists(rebuilt));
+    EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
     EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
 }
 
