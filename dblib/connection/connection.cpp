@@ -1,4 +1,5 @@
 // Attaching to and detaching from the database.
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/format.hpp>
 
 #include "baselib/exceptions.h"
@@ -55,6 +56,18 @@ void VIBDatabase::Attach(bool silent) {
     ibapi::AppendDpbItem(dpb, isc_dpb_lc_ctype, charset_);
 
     const std::string name = GetConnectionString();
+    // The program's user is the administrator of the databases the program
+    // makes, and the multi-user maintenance of a repair or a check lets an
+    // administrator in: his attachment would be taken for another repair's
+    // work, and fail a mend or a backup that starts beside it. A database
+    // shut down is told without an attachment to it; one shut down between
+    // the look and the attach is let go at once. The server's own
+    // administrator may work on it.
+    const bool administrator = boost::algorithm::iequals(user_, DefaultAdminUser);
+    if (!administrator) {
+        const std::wstring told = ShutDownDatabaseSentence(server_, path_, name, true);
+        if (!told.empty()) throw V_SIMPLE_EXCEPTION(told, L"");
+    }
     isc_db_handle db = 0;
     isc_attach_database(status_, static_cast<short>(name.size()), name.c_str(), &db, static_cast<short>(dpb.size()),
                         dpb.data());
@@ -68,11 +81,7 @@ void VIBDatabase::Attach(bool silent) {
         if (RefusedBesideMaintenance(status_)) throw V_SIMPLE_EXCEPTION(RunningSentence(name), GetErrorWText());
         throw V_SIMPLE_EXCEPTION(L"Не удалось соединиться с базой.", GetErrorWText());
     }
-    // The program's user is the administrator of the databases the program
-    // makes, and the multi-user maintenance of a repair or a check lets an
-    // administrator in: such a database is told as one the server refused,
-    // and let go at once. The server's own administrator may work on it.
-    if (user_ != DefaultAdminUser && ShutdownModeOf(db) != 0) {
+    if (!administrator && ShutdownModeOf(db) != 0) {
         ISC_STATUS ignored[20] = {0};
         isc_detach_database(ignored, &db);
         throw V_SIMPLE_EXCEPTION(ShutDownDatabaseSentence(server_, path_, name), L"");

@@ -339,9 +339,11 @@ std::wstring RunningSentence(const std::string& path) {
     return L"БД " + StringToWString(path) + L" уже исправляется или проверяется; дождитесь окончания этой работы.";
 }
 
-std::wstring ShutDownDatabaseSentence(const std::string& server, const std::string& path, const std::string& named) {
+std::wstring ShutDownDatabaseSentence(const std::string& server, const std::string& path, const std::string& named,
+                                      bool onlyShutDown) {
     std::string file;
     const VShutdown found = FindShutdown(server, path, &file);
+    if (onlyShutDown && (found == VShutdown::Online || found == VShutdown::Unknown)) return std::wstring();
     if (found == VShutdown::Maintenance && ServerWorksOn(server, path, file)) return RunningSentence(named);
     return ShutdownSentence(named, found);
 }

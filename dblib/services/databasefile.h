@@ -117,7 +117,10 @@ std::wstring RunningSentence(const std::string& path);
 // that a repair or check works on it (the program's maintenance shut-down
 // that the server is seen at work on, ServerWorksOn), else by whom it was
 // shut down and what brings it back (ShutdownSentence of FindShutdown's).
-std::wstring ShutDownDatabaseSentence(const std::string& server, const std::string& path, const std::string& named);
+// With onlyShutDown, an empty text where the server says it is online or
+// cannot say.
+std::wstring ShutDownDatabaseSentence(const std::string& server, const std::string& path, const std::string& named,
+                                      bool onlyShutDown = false);
 
 // The sentence of a database that is shut down: by whom and what brings it
 // back ("Исправить ошибки БД" for the program's maintenance shutdown, the

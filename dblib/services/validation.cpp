@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -198,26 +199,39 @@ VShutdown LookAtShutdown(const std::string& server, const std::string& database,
     return found;
 }
 
-// Starts the database's shut-down after a look at it (LookAtShutdown; its
-// first one without the watch where the caller has just watched): one in the
-// program's maintenance shut-down already is returned as it is (a killed
-// repair's or check's); Online where this request shut it down. One that
-// another shuts down between the look and the request (the server refuses it
-// then) is looked at once more.
+// Shuts the database down after a look at it (LookAtShutdown; its first one
+// without the watch where the caller has just watched), its request ended:
+// one in the program's maintenance shut-down already is returned as it is (a
+// killed repair's or check's); Online where this action shut it down. Where
+// the request fails (another shuts it down at the same moment, and the
+// server refuses the request, or the attach of its action, one way or
+// another), the database is looked at again: one another repair or check is
+// seen at work on is refused (Running); one in the maintenance shut-down
+// that none works on is this action's own, the clash having left it so
+// (Online); one still online is shut down once more, and a second failure
+// is told in Russian with the server's words.
 VShutdown StartShutdown(VIBService& service, const std::string& database, const std::string& named,
                         bool watched = false) {
+    std::exception_ptr failed;
     for (int attempt = 0;; ++attempt) {
         const VShutdown found = LookAtShutdown(service.server, database, named, attempt > 0 || !watched);
-        if (found == VShutdown::Maintenance) return found;
+        if (found == VShutdown::Maintenance) return failed ? VShutdown::Online : found;
+        // A file the server cannot read fails as the server said.
+        if (failed && found == VShutdown::Unknown) std::rethrow_exception(failed);
         try {
             StartServiceRequest(service, MakeShutdownRequest(database));
+            FinishServiceAction(service);
             return VShutdown::Online;
         } catch (const VServiceFailure& failure) {
-            if (failure.Code() != isc_bad_shutdown_mode && failure.Code() != isc_shutdown) throw;
-            if (attempt == 1) {
-                throw found == VShutdown::Unknown ? V_SIMPLE_EXCEPTION(ShutdownSentence(named, found), L"")
-                                                  : Running(named);
+            GetLog().Write(VLogRecord(L"БД " + StringToWString(named) + L" не остановлена: " +
+                                          StringToWString(failure.what()),
+                                      3));
+            if (failed) {
+                throw V_SIMPLE_EXCEPTION(L"Не удалось остановить БД " + StringToWString(named) +
+                                             L" на время работы с ней.",
+                                         StringToWString(failure.what()));
             }
+            failed = std::current_exception();
         }
     }
 }
@@ -322,9 +336,8 @@ void ValidateDatabase(VIBService& service, std::string databasePath, std::string
     ValidationReport report;
     std::string fromOutput;
     const auto steps = [&] {
-        // The shut-down is over when its action has ended: the validation
-        // starts at once.
-        if (!withoutShutdown) FinishServiceAction(service);
+        // The shut-down is over when its action has ended (StartShutdown):
+        // the validation starts at once.
         const auto validate = [&] {
             report.Catch([&] { StartServiceRequest(service, MakeValidateRequest(databasePath)); });
             report.Catch([&] {
@@ -388,8 +401,6 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
     bool ours = !shutBefore;
     bool othersAtWork = false;
     try {
-        // The shut-down is over when its action has ended.
-        if (!shutBefore) FinishServiceAction(service);
         // What the mend found is its report, not a failure.
         ValidationReport mendReport;
         AloneOnTheDatabase(service, server, databasePath, shutBefore, othersAtWork, [&] {

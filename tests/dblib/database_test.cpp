@@ -116,18 +116,28 @@ TEST(Connection, AShutDownDatabaseIsToldByWhomAndWhatBringsItBack) {
             ADD_FAILURE() << "a shut-down database opened";
         } catch (const VException& e) {
             EXPECT_EQ(e.GetMessage(), L"БД localhost:" + StringToWString(path) + told);
-            EXPECT_NE(e.GetDescription().find(L"shutdown"), std::wstring::npos) << e.GetText();
         }
         EXPECT_FALSE(db.IsConnected());
         dbtest::SetShutdownMode(path, dbtest::Shutdown::Online);
     }
 }
 
+// The attachment's id.
+long long AttachmentId(VIBDatabase& db) {
+    VIBTransaction t = db.StartTransaction();
+    VIBDataHandlerParameter rows;
+    db.Query(t, "select current_connection from rdb$database", rows);
+    db.Commit(t);
+    return rows.GetValue(0, 0).AsInt64();
+}
+
 // The program's user is the administrator of a database the program made,
 // which the server lets in during the multi-user maintenance of a repair or
 // a check: opening it is refused all the same, with the sentence of a
 // database left so, or that a repair or check works on it while the server
-// does; the attachment is let go and the database stays as it was.
+// does, and without an attachment to it (one would be taken for another's
+// work on it); the database stays as it was. Letter case does not make
+// another administrator.
 TEST(Connection, ADatabaseInMaintenanceIsNotOpenedByTheProgramsUser) {
     dbtest::ServerFolder folder;
     const std::string path = folder.File("в обслуживании.fdb");
@@ -149,8 +159,20 @@ TEST(Connection, ADatabaseInMaintenanceIsNotOpenedByTheProgramsUser) {
                                     L"команда «Исправить ошибки БД»."));
         }
         EXPECT_FALSE(db.IsConnected());
-        if (step) step->Disconnect();
+        if (step) {
+            // Ids are given in turn while the database stays open.
+            auto after = dbtest::AttachDatabase("localhost", path);
+            EXPECT_EQ(AttachmentId(*after), AttachmentId(*step) + 1) << "the refused open attached";
+            after->Disconnect();
+            step->Disconnect();
+        }
         EXPECT_EQ(dbtest::ShutdownMode(path), 1);
+    }
+    {
+        VIBDatabase db("localhost", path.c_str(), "sysdba", DefaultAdminPassword);
+        db.Attach(true);
+        EXPECT_TRUE(db.IsConnected()) << "the administrator named in small letters";
+        db.Disconnect();
     }
     dbtest::SetShutdownMode(path, dbtest::Shutdown::Online);
     VIBDatabase db("localhost", path.c_str(), ProgramUser, ProgramPassword);

@@ -869,6 +869,70 @@ TEST_F(LocalMaintenance, AnAttachmentThatStaysThroughTheMendIsToldAndTheDatabase
     EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
 }
 
+// The calls of the client library; as the check's shut-down request starts,
+// another has shut the database down a moment before (its request came
+// first), and works on it where asked.
+class ShutDownByAnotherFirst : public VServiceCalls {
+public:
+    ShutDownByAnotherFirst(std::string database, bool atWork) : database_(std::move(database)), atWork_(atWork) {
+        previous_ = SetServiceCalls(this);
+    }
+    ~ShutDownByAnotherFirst() override { SetServiceCalls(previous_); }
+
+    void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
+        if (!done_ && request == MakeShutdownRequest(database_).Bytes()) {
+            done_ = true;
+            dbtest::SetShutdownMode(database_, dbtest::Shutdown::Multi);
+            if (atWork_) work = dbtest::AttachDatabase("localhost", database_);
+        }
+        ClientServiceCalls().Start(service, request, status);
+    }
+    void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
+        ClientServiceCalls().Query(service, item, answer, size, status);
+    }
+    void Pause(std::chrono::milliseconds length) override { ClientServiceCalls().Pause(length); }
+
+    // The other's work on the database.
+    std::unique_ptr<VIBDatabase> work;
+
+private:
+    std::string database_;
+    bool atWork_;
+    bool done_ = false;
+    VServiceCalls* previous_ = nullptr;
+};
+
+// Two checks of an online database at the same moment: the one whose shut-
+// down request comes second is refused by the server. Where the other works
+// on the database, it is told so and leaves it to the other; where none
+// does, the clash left it shut down, and it is this check's own: checked and
+// brought online, never left shut down.
+TEST_F(LocalMaintenance, ACheckWhoseShutdownAnotherMadeFirstIsToldOrTakesItAsItsOwn) {
+    for (const bool atWork : {true, false}) {
+        SCOPED_TRACE(atWork ? "the other at work on it" : "none at work on it");
+        std::string result;
+        {
+            ShutDownByAnotherFirst other(source_, atWork);
+            try {
+                ValidateDatabase(service_, source_, result, false);
+                EXPECT_FALSE(atWork) << "a check ran beside another's work";
+                EXPECT_EQ(result, "");
+            } catch (const VException& e) {
+                EXPECT_TRUE(atWork) << e.GetText();
+                EXPECT_EQ(e.GetMessage(), L"БД " + StringToWString(source_) +
+                                              L" уже исправляется или проверяется; дождитесь окончания этой работы.");
+            }
+            if (other.work) {
+                EXPECT_EQ(dbtest::ShutdownMode(source_), 1) << "brought online under the other's work";
+                other.work->Disconnect();
+                dbtest::SetShutdownMode(source_, dbtest::Shutdown::Online);
+            }
+        }
+        EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
+    }
+    EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
+}
+
 TEST_F(LocalMaintenance, RepairRefusesAnExistingTarget) {
     const std::string temporary = folder_->File("временная.fbk");
     const std::string rebuilt = folder_->File("занято.fdb");
