@@ -162,7 +162,9 @@ void RunNonStandardKm(VEKASUI_Comparator& comparator, VComparisonSlot& slot) {
         // A bare path is a database of the embedded engine.
         if (!database->IsConnected() && server.empty()) database->Attach(true);
     } catch (const VException& e) {
-        return Fail(slot, e.GetDescription());
+        // A refusal of the program's own (a database shut down) has no
+        // server text: its sentence is the reason.
+        return Fail(slot, e.GetDescription().empty() ? e.GetMessage() : e.GetDescription());
     }
     if (!database->IsConnected()) return Fail(slot, L"Нет соединения с базой данных.");
 

@@ -14,6 +14,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "common/dbfixture.h"
+#include "common/dbsupport.h"
 #include "common/test_support.h"
 #include "common/waits.h"
 #include "dblib/services.h"
@@ -242,6 +243,26 @@ TEST_F(EKASUIComparator, ADatabaseErrorAfterConnectingEndsTheStep) {
         << WStringToUTF8(comparator.GetFailures()[0]);
     EXPECT_EQ(comparator.GetResultXml(), L"");
     EXPECT_FALSE(log.Lines(1).empty());
+}
+
+// A database shut down is not opened: the step ends with the sentence that
+// says so and what brings it back, not with an empty line.
+TEST_F(EKASUIComparator, AShutDownDatabaseEndsTheStepWithItsSentence) {
+    const dbtest::ServerFolder made;
+    const std::string path = made.File("закрытая.fdb");
+    dbtest::NewPassportDatabase("localhost", path)->Disconnect();
+    dbtest::SetShutdownMode(path, dbtest::Shutdown::Full);
+    package_.Write("KM.xml", "<KM_result><km UP_NOM=\"1\" PUT_NOM=\"1\" KM=\"1\" BEGIN_M=\"0\" END_M=\"9\" "
+                             "SITEID=\"17\"/></KM_result>");
+    auto closed = std::make_shared<VIBDatabase>("localhost", path.c_str(), ProgramUser, ProgramPassword);
+    VEKASUI_Comparator comparator(closed, package_.WFolder());
+    comparator.Start({0});
+    ASSERT_TRUE(WaitFinished(comparator));
+    EXPECT_EQ(comparator.GetFailures(),
+              std::vector<std::wstring>{L"БД localhost:" + StringToWString(path) +
+                                        L" остановлена администратором сервера Firebird; в работу её возвращает он."});
+    EXPECT_EQ(comparator.GetResultXml(), L"");
+    dbtest::SetShutdownMode(path, dbtest::Shutdown::Online);
 }
 
 std::atomic<int> g_stepsRun{0};
