@@ -65,8 +65,10 @@ void VIBDatabase::Attach(bool silent) {
     // administrator may work on it.
     const bool administrator = boost::algorithm::iequals(user_, DefaultAdminUser);
     if (!administrator) {
-        const std::wstring told = ShutDownDatabaseSentence(server_, path_, name, true);
-        if (!told.empty()) throw V_SIMPLE_EXCEPTION(told, L"");
+        const VShutdown found = LookAtShutdown(server_, path_);
+        if (found != VShutdown::Online && found != VShutdown::Unknown) {
+            throw V_SIMPLE_EXCEPTION(ShutdownSentence(name, found), L"");
+        }
     }
     isc_db_handle db = 0;
     isc_attach_database(status_, static_cast<short>(name.size()), name.c_str(), &db, static_cast<short>(dpb.size()),
@@ -76,15 +78,17 @@ void VIBDatabase::Attach(bool silent) {
         // that a repair or check works on it.
         if (status_[1] == isc_shutdown) {
             const std::wstring server = GetErrorWText();
-            throw V_SIMPLE_EXCEPTION(ShutDownDatabaseSentence(server_, path_, name), server);
+            throw V_SIMPLE_EXCEPTION(ShutdownSentence(name, LookAtShutdown(server_, path_)), server);
         }
-        if (RefusedBesideMaintenance(status_)) throw V_SIMPLE_EXCEPTION(RunningSentence(name), GetErrorWText());
+        if (RefusedBesideMaintenance(status_)) {
+            throw V_SIMPLE_EXCEPTION(ShutdownSentence(name, VShutdown::Running), GetErrorWText());
+        }
         throw V_SIMPLE_EXCEPTION(L"Не удалось соединиться с базой.", GetErrorWText());
     }
     if (!administrator && ShutdownModeOf(db) != 0) {
         ISC_STATUS ignored[20] = {0};
         isc_detach_database(ignored, &db);
-        throw V_SIMPLE_EXCEPTION(ShutDownDatabaseSentence(server_, path_, name), L"");
+        throw V_SIMPLE_EXCEPTION(ShutdownSentence(name, LookAtShutdown(server_, path_)), L"");
     }
     handle_ = db;
     if (!silent) {

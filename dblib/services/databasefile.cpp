@@ -335,20 +335,16 @@ bool ServerWorksOn(const std::string& server, const std::string& path, std::stri
     }
 }
 
-std::wstring RunningSentence(const std::string& path) {
-    return L"БД " + StringToWString(path) + L" уже исправляется или проверяется; дождитесь окончания этой работы.";
-}
-
-std::wstring ShutDownDatabaseSentence(const std::string& server, const std::string& path, const std::string& named,
-                                      bool onlyShutDown) {
+VShutdown LookAtShutdown(const std::string& server, const std::string& path, bool watch) {
     std::string file;
     const VShutdown found = FindShutdown(server, path, &file);
-    if (onlyShutDown && (found == VShutdown::Online || found == VShutdown::Unknown)) return std::wstring();
-    if (found == VShutdown::Maintenance && ServerWorksOn(server, path, file)) return RunningSentence(named);
-    return ShutdownSentence(named, found);
+    return found == VShutdown::Maintenance && watch && ServerWorksOn(server, path, file) ? VShutdown::Running : found;
 }
 
 std::wstring ShutdownSentence(const std::string& path, VShutdown shutdown) {
+    if (shutdown == VShutdown::Running) {
+        return L"БД " + StringToWString(path) + L" уже исправляется или проверяется; дождитесь окончания этой работы.";
+    }
     const std::wstring database = L"БД " + StringToWString(path) + L" остановлена";
     switch (shutdown) {
         case VShutdown::Maintenance:

@@ -69,6 +69,9 @@ enum class VShutdown {
     // The server said nothing of it (it could not be asked, or named another
     // mode).
     Unknown,
+    // The maintenance shutdown of a repair or check that is running: the
+    // server is seen at work on the database (LookAtShutdown).
+    Running,
 };
 // The header's attributes line of a database shut down or in maintenance
 // ("Attributes  force write, multi-user maintenance"), as the server's
@@ -110,21 +113,15 @@ constexpr std::chrono::milliseconds kWorkWatch{2000};
 bool ServerWorksOn(const std::string& server, const std::string& path, std::string serverFile = std::string(),
                    std::chrono::milliseconds watch = kWorkWatch);
 
-// The sentence of a database that another repair or check works on.
-std::wstring RunningSentence(const std::string& path);
-
-// What a user is told of a database found shut down, named as he named it:
-// that a repair or check works on it (the program's maintenance shut-down
-// that the server is seen at work on, ServerWorksOn), else by whom it was
-// shut down and what brings it back (ShutdownSentence of FindShutdown's).
-// With onlyShutDown, an empty text where the server says it is online or
-// cannot say.
-std::wstring ShutDownDatabaseSentence(const std::string& server, const std::string& path, const std::string& named,
-                                      bool onlyShutDown = false);
+// The shut-down of the database (FindShutdown); the maintenance shut-down
+// that the server is seen at work on (ServerWorksOn, unless watch is off) is
+// Running. Asks without an attachment to the database. Never throws.
+VShutdown LookAtShutdown(const std::string& server, const std::string& path, bool watch = true);
 
 // The sentence of a database that is shut down: by whom and what brings it
 // back ("Исправить ошибки БД" for the program's maintenance shutdown, the
-// server's administrator for his).
+// server's administrator for his), or that a repair or check works on it
+// (Running).
 std::wstring ShutdownSentence(const std::string& path, VShutdown shutdown);
 
 // Deletes a database file through its server (a bare path through the

@@ -124,7 +124,7 @@ void WhileShutDown(VIBService& service, const std::string& databasePath, Steps s
 
 // The refusal of a database another repair or check works on.
 VSimpleException Running(const std::string& databasePath) {
-    return V_SIMPLE_EXCEPTION(RunningSentence(databasePath), L"");
+    return V_SIMPLE_EXCEPTION(ShutdownSentence(databasePath, VShutdown::Running), L"");
 }
 
 // Refuses a database that another repair or check of this user works on; the
@@ -183,23 +183,23 @@ void AloneOnTheDatabase(VIBService& service, const std::string& database, const 
 }
 
 // Tells a database shut down already, by what the server says without an
-// attachment to it (an attachment would fail another repair's or check's
-// mend, validation or backup): the administrator's shut-down stays and
-// throws its sentence (ShutdownSentence, as VSimpleException) naming the
-// database as the user named it; the maintenance shut-down that the server
-// is seen at work on (ServerWorksOn) is another repair's or check's, of any
-// user (Running). Otherwise the kind found: Unknown where the server cannot
-// read the file's header (then none works on it where it lies).
-VShutdown LookAtShutdown(const std::string& server, const std::string& database, const std::string& named,
+// attachment to it (LookAtShutdown: an attachment would fail another repair's
+// or check's mend, validation or backup): the administrator's shut-down
+// stays and throws its sentence (ShutdownSentence, as VSimpleException)
+// naming the database as the user named it, and so does one another repair
+// or check, of any user, works on. Otherwise the kind found: Unknown where
+// the server cannot read the file's header (then none works on it where it
+// lies).
+VShutdown RefuseShutDown(const std::string& server, const std::string& database, const std::string& named,
                          bool watch = true) {
-    std::string file;
-    const VShutdown found = FindShutdown(server, database, &file);
-    if (found == VShutdown::Administrator) throw V_SIMPLE_EXCEPTION(ShutdownSentence(named, found), L"");
-    if (found == VShutdown::Maintenance && watch && ServerWorksOn(server, database, file)) throw Running(named);
+    const VShutdown found = LookAtShutdown(server, database, watch);
+    if (found == VShutdown::Administrator || found == VShutdown::Running) {
+        throw V_SIMPLE_EXCEPTION(ShutdownSentence(named, found), L"");
+    }
     return found;
 }
 
-// Shuts the database down after a look at it (LookAtShutdown; its first one
+// Shuts the database down after a look at it (RefuseShutDown; its first one
 // without the watch where the caller has just watched), its request ended:
 // one in the program's maintenance shut-down already is returned as it is (a
 // killed repair's or check's); Online where this action shut it down. Where
@@ -214,7 +214,7 @@ VShutdown StartShutdown(VIBService& service, const std::string& database, const 
                         bool watched = false) {
     std::exception_ptr failed;
     for (int attempt = 0;; ++attempt) {
-        const VShutdown found = LookAtShutdown(service.server, database, named, attempt > 0 || !watched);
+        const VShutdown found = RefuseShutDown(service.server, database, named, attempt > 0 || !watched);
         if (found == VShutdown::Maintenance) return failed ? VShutdown::Online : found;
         // A file the server cannot read fails as the server said.
         if (failed && found == VShutdown::Unknown) std::rethrow_exception(failed);
@@ -373,7 +373,7 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
     const VServerFile damaged = LocateServerFile(service.server, databasePath);
     const RunningActionHold hold(service, databasePath);
     // A database shut down already is told before anything attaches to it.
-    const VShutdown before = LookAtShutdown(service.server, databasePath, databasePath);
+    const VShutdown before = RefuseShutDown(service.server, databasePath, databasePath);
     const std::string local = IsLocalServer(damaged.host) ? damaged.path : std::string();
     // What the rebuilt file is to carry is taken from the damaged file as it
     // is now, not from whatever another user puts at its name meanwhile.
