@@ -26,13 +26,22 @@
 //
 // Says "done" at the end of a command that went well; a failure's text and
 // the exit code 1 otherwise.
+//
+// Where TRELVIK_CLERK_GATE names a file, a repair or check that watches what
+// the server works on says "watching" at its first pause after a look that
+// found nothing, and goes on once the file is there: the test lets the next
+// step of another's work come at that moment.
 #include <dirent.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/exceptions.h"
@@ -84,7 +93,41 @@ private:
     bool whole_;
 };
 
+// The client library's calls, but the first pause after a look at the
+// databases the server works on waits for the gate file.
+class WatchGate : public VServiceCalls {
+public:
+    explicit WatchGate(std::string gate) : gate_(std::move(gate)) { SetServiceCalls(this); }
+    ~WatchGate() override { SetServiceCalls(nullptr); }
+
+    void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
+        ClientServiceCalls().Start(service, request, status);
+    }
+    void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
+        ClientServiceCalls().Query(service, item, answer, size, status);
+        watched_ = item == char(isc_info_svc_svr_db_info);
+    }
+    void Pause(std::chrono::milliseconds length) override {
+        if (watched_ && !passed_) {
+            passed_ = true;
+            std::printf("watching\n");
+            std::fflush(stdout);
+            // The test's wait for this process bounds it; this one only ends
+            // a wait that outlived it.
+            for (int tries = 0; tries < 60000 && access(gate_.c_str(), F_OK) != 0; ++tries) usleep(10000);
+        }
+        ClientServiceCalls().Pause(length);
+    }
+
+private:
+    std::string gate_;
+    bool watched_ = false;
+    bool passed_ = false;
+};
+
 int Run(const std::vector<std::string>& args) {
+    std::optional<WatchGate> gate;
+    if (const char* file = std::getenv("TRELVIK_CLERK_GATE")) gate.emplace(file);
     if (args.size() == 3 && args[0] == "backup") {
         VIBService service;
         service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);

@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -682,9 +681,11 @@ public:
     static constexpr int kCheck = 2;
 
     // Starts his repair of the database into a file of his, his check, or
-    // both at once.
-    void Start(const std::string& database, int actions = kRepair | kCheck) {
-        const std::map<std::string, std::string> environment{{"TMPDIR", home_ + "/tmp"}, {"HOME", home_}};
+    // both at once. Where a gate is given, each watches what the server works
+    // on, says so, and goes on once the gate file is there.
+    void Start(const std::string& database, int actions = kRepair | kCheck, const std::string& gate = "") {
+        std::map<std::string, std::string> environment{{"TMPDIR", home_ + "/tmp"}, {"HOME", home_}};
+        if (!gate.empty()) environment["TRELVIK_CLERK_GATE"] = gate;
         const std::optional<uid_t> user = getuid() == 0 ? std::optional<uid_t>(testing_support::kClerk) : std::nullopt;
         const std::string program = testing_support::ProgramBesideThisOne("dblib_clerk");
         if (actions & kRepair) {
@@ -698,12 +699,22 @@ public:
         }
     }
 
-    // What the repair and the check said: the exit code and the output.
+    // Whether each of them said "watching" (within the bound of a wait).
+    bool Watching() {
+        bool all = true;
+        for (auto& action : actions_) all = action->WaitForOutput("watching\n") && all;
+        return all;
+    }
+
+    // What the repair and the check said: the exit code and the output
+    // (but for its "watching").
     std::vector<std::string> Told() {
         std::vector<std::string> told;
         for (auto& action : actions_) {
             const int code = action->WaitForExit();
-            told.push_back(std::to_string(code) + " " + action->Output());
+            std::string output = action->Output();
+            if (output.rfind("watching\n", 0) == 0) output.erase(0, std::string("watching\n").size());
+            told.push_back(std::to_string(code) + " " + output);
         }
         actions_.clear();
         return told;
@@ -718,24 +729,25 @@ private:
 
 // A database in the program's maintenance shut-down that the server works on
 // (an attachment to it, as each step of a repair or a check is one), whether
-// from the start or from a moment within the look, and whatever name the
-// clerk gives it (through a link to its folder), is another repair's or
-// check's: another clerk's repair and check are told so and leave it as it
-// is. Once the server works on it no more, it is a killed one's leftover:
-// his check says what brings it back, and his repair does, with every row.
+// from the start or from a moment within the watch (once the clerk's first
+// look found the server idle there), and whatever name the clerk gives it
+// (through a link to its folder), is another repair's or check's: another
+// clerk's repair and check are told so and leave it as it is. Once the server
+// works on it no more, it is a killed one's leftover: his check says what
+// brings it back, and his repair does, with every row.
 TEST_F(LocalMaintenance, AnotherClerksRepairOrCheckIsToldWhileTheServerWorksOnTheDatabase) {
     const std::string link = folder_->File("ссылка");
     ASSERT_EQ(symlink(boost::filesystem::path(source_).parent_path().c_str(), link.c_str()), 0);
     const std::string linked = link + "/" + boost::filesystem::path(source_).filename().string();
     const struct {
         const char* name;
-        // When the attachment comes: before the clerk starts, or a while after.
-        std::chrono::milliseconds after;
+        // The attachment comes before the clerk starts, or within his watch.
+        bool withinTheWatch;
         std::string named;
     } cases[] = {
-        {"the server at work on it", std::chrono::milliseconds(0), source_},
-        {"the server's next step a while after the clerk came", std::chrono::milliseconds(500), source_},
-        {"the server at work on it, named through a link", std::chrono::milliseconds(0), linked},
+        {"the server at work on it", false, source_},
+        {"the server's next step a while after the clerk came", true, source_},
+        {"the server at work on it, named through a link", false, linked},
     };
     dbtest::SetShutdownMode(source_, dbtest::Shutdown::Multi);
     for (const auto& c : cases) {
@@ -744,11 +756,15 @@ TEST_F(LocalMaintenance, AnotherClerksRepairOrCheckIsToldWhileTheServerWorksOnTh
         ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
         OtherClerk clerk(place.Path());
         std::unique_ptr<VIBDatabase> step;
-        if (c.after.count() == 0) step = dbtest::AttachDatabase("localhost", source_);
-        clerk.Start(c.named);
-        if (!step) {
-            std::this_thread::sleep_for(c.after);
+        if (!c.withinTheWatch) {
             step = dbtest::AttachDatabase("localhost", source_);
+            clerk.Start(c.named);
+        } else {
+            const std::string gate = place.File("дальше");
+            clerk.Start(c.named, OtherClerk::kRepair | OtherClerk::kCheck, gate);
+            EXPECT_TRUE(clerk.Watching()) << "a clerk never watched the server";
+            step = dbtest::AttachDatabase("localhost", source_);
+            testing_support::WriteBytes(gate, "");
         }
         const std::string running =
             "1 БД " + c.named + " уже исправляется или проверяется; дождитесь окончания этой работы.";
@@ -773,44 +789,50 @@ TEST_F(LocalMaintenance, AnotherClerksRepairOrCheckIsToldWhileTheServerWorksOnTh
     EXPECT_TRUE(Exists(clerk.Repaired()));
 }
 
-// The calls of the client library; as the first request of the action
-// given starts, another attachment to the database is there for a moment
-// (as another repair's or check's look at it is), longer than the server
-// waits for it to go.
+// The calls of the client library; as the first request of the action given
+// starts, another attachment to the database is there (as another repair's
+// or check's look at it is), and stays until the action pauses to try again,
+// or until the test lets it go.
 class LookAtTheStart : public VServiceCalls {
 public:
-    LookAtTheStart(std::string database, char action,
-                   std::chrono::milliseconds length = std::chrono::milliseconds(1500))
-        : database_(std::move(database)), action_(action), length_(length) {
+    enum class Stays { UntilTheNextTry, UntilLetGo };
+
+    LookAtTheStart(std::string database, char action, Stays stays = Stays::UntilTheNextTry)
+        : database_(std::move(database)), action_(action), stays_(stays) {
         previous_ = SetServiceCalls(this);
     }
     ~LookAtTheStart() override {
-        if (look_.joinable()) look_.join();
+        LetGo();
         SetServiceCalls(previous_);
     }
 
     void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
-        if (!looked_ && !request.empty() && request[0] == action_) {
-            looked_ = true;
-            std::shared_ptr<VIBDatabase> other(dbtest::AttachDatabase("localhost", database_));
-            look_ = std::thread([other, length = length_] {
-                std::this_thread::sleep_for(length);
-                other->Disconnect();
-            });
+        if (!request.empty() && request[0] == action_) {
+            if (++tries_ == 1) other_ = dbtest::AttachDatabase("localhost", database_);
         }
         ClientServiceCalls().Start(service, request, status);
     }
     void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
         ClientServiceCalls().Query(service, item, answer, size, status);
     }
-    void Pause(std::chrono::milliseconds length) override { ClientServiceCalls().Pause(length); }
+    void Pause(std::chrono::milliseconds length) override {
+        if (stays_ == Stays::UntilTheNextTry) LetGo();
+        ClientServiceCalls().Pause(length);
+    }
+
+    void LetGo() {
+        if (other_) other_->Disconnect();
+        other_.reset();
+    }
+    // The requests of the action started.
+    int Tries() const { return tries_; }
 
 private:
     std::string database_;
     char action_;
-    std::chrono::milliseconds length_;
-    bool looked_ = false;
-    std::thread look_;
+    Stays stays_;
+    int tries_ = 0;
+    std::unique_ptr<VIBDatabase> other_;
     VServiceCalls* previous_ = nullptr;
 };
 
@@ -841,6 +863,7 @@ TEST_F(LocalMaintenance, ALookAtTheDatabaseAsAStepStartsLeavesTheRepairAndTheChe
             ValidateDatabase(service_, source_, result, false);
             EXPECT_EQ(result, "");
         }
+        EXPECT_GE(look.Tries(), 2) << "the step never met the look";
         EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
     }
     EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
@@ -853,7 +876,7 @@ TEST_F(LocalMaintenance, ALookAtTheDatabaseAsAStepStartsLeavesTheRepairAndTheChe
 TEST_F(LocalMaintenance, AnAttachmentThatStaysThroughTheMendIsToldAndTheDatabaseComesBackOnline) {
     const std::string rebuilt = folder_->File("исправленная.fdb");
     {
-        LookAtTheStart look(source_, char(isc_action_svc_repair), std::chrono::milliseconds(8000));
+        LookAtTheStart look(source_, char(isc_action_svc_repair), LookAtTheStart::Stays::UntilLetGo);
         try {
             RepairDatabase(service_, source_, folder_->File("временная.fbk"), rebuilt);
             ADD_FAILURE() << "a repair beside another's attachment ran";
@@ -863,6 +886,8 @@ TEST_F(LocalMaintenance, AnAttachmentThatStaysThroughTheMendIsToldAndTheDatabase
                                           L"которой никто не подключён; повторите, когда он отключится.");
             EXPECT_NE(e.GetDescription().find(L"validate"), std::wstring::npos) << e.GetText();
         }
+        EXPECT_GE(look.Tries(), 2) << "the mend was not tried again";
+        look.LetGo();
     }
     EXPECT_FALSE(Exists(rebuilt));
     EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
