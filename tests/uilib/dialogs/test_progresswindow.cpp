@@ -7,7 +7,9 @@
 
 #include <boost/filesystem.hpp>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -261,10 +263,12 @@ TEST_F(ProgressWindowTest, MessagesAndTitle) {
 
 // A burst of messages, as a worker's poll or a server's output gives them:
 // every message reaches its line, the main window behind is not repainted for
-// them, and the window itself repaints at most once per repaint interval. One
-// repaint brings the dialog several paint events (each line's repaint reaches
-// it), so the bound is counted in repaints the way one is counted here first.
+// them, and the window itself repaints at most once per repaint interval.
+// A repaint is the run of paints one message's call brings (each line's
+// repaint reaches the dialog); the moment of its first paint is noted, and
+// two repaints lie at least an interval apart however long the burst takes.
 TEST_F(ProgressWindowTest, ABurstOfMessagesRepaintsOnlyTheWindowAndSeldom) {
+    using Clock = std::chrono::steady_clock;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(1200, 800));
     auto* area = new wxWindow(frame, wxID_ANY);
     int areaPaints = 0;
@@ -276,39 +280,38 @@ TEST_F(ProgressWindowTest, ABurstOfMessagesRepaintsOnlyTheWindowAndSeldom) {
     SetProgressMainWindow(frame);
     {
         VProgressWindow window(1, L"Импорт данных из ЕКАСУИ", false);
-        int windowPaints = 0;
+        // The message being set, and the first paint of each message's call.
+        int message = 0;
+        std::map<int, Clock::time_point> repaints;
         window.Bind(wxEVT_PAINT, [&](wxPaintEvent&) {
             wxPaintDC dc(&window);
-            ++windowPaints;
+            repaints.emplace(message, Clock::now());
         });
         // Past the interval, a repaint runs whole and takes with it what the
         // window's showing left pending.
-        const auto settle = [&] {
-            std::this_thread::sleep_for(kProgressRepaintInterval + std::chrono::milliseconds(10));
-            window.Update();
-            PumpEvents(3);
-        };
-        settle();
-        windowPaints = 0;
-        settle();
-        const int paintsOfOneRepaint = windowPaints;
-        ASSERT_GT(paintsOfOneRepaint, 0) << "a repaint past the interval painted nothing";
+        std::this_thread::sleep_for(kProgressRepaintInterval + std::chrono::milliseconds(10));
+        window.Update();
+        PumpEvents(3);
         areaPaints = 0;
-        windowPaints = 0;
+        repaints.clear();
 
         constexpr int kMessages = 300;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 1; i <= kMessages; ++i) window.SetMessage(0, (L"Строк: " + std::to_wstring(i)).c_str());
-        const auto elapsed = std::chrono::steady_clock::now() - start;
+        for (message = 1; message <= kMessages; ++message)
+            window.SetMessage(0, (L"Строк: " + std::to_wstring(message)).c_str());
 
         EXPECT_EQ(ControlsOf(&window).texts.at(0)->GetLabel(), wxString(L"Строк: 300"));
         EXPECT_EQ(areaPaints, 0) << "the main window was repainted for progress messages";
-        // The last repaint was just before the burst: one more at most per
-        // interval begun within it.
-        const int repaints = 1 + int(elapsed / kProgressRepaintInterval);
-        EXPECT_LE(windowPaints, paintsOfOneRepaint * repaints)
-            << "in " << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms, "
-            << paintsOfOneRepaint << " paints a repaint";
+        std::optional<std::pair<int, Clock::time_point>> last;
+        for (const auto& [at, painted] : repaints) {
+            if (last) {
+                EXPECT_GE(painted - last->second, kProgressRepaintInterval)
+                    << "repainted at message " << last->first << " and again at message " << at << " "
+                    << std::chrono::duration_cast<std::chrono::milliseconds>(painted - last->second).count()
+                    << " ms later";
+            }
+            last.emplace(at, painted);
+        }
+        RecordProperty("repaints", static_cast<int>(repaints.size()));
     }
     frame->Destroy();
     PumpEvents(3);
