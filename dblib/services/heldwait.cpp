@@ -35,10 +35,10 @@ void WaitWhileHeld(const std::function<void()>& work, std::chrono::milliseconds 
             return;
         } catch (const VException& e) {
             if (!IsHeldNow(e) || std::chrono::steady_clock::now() >= until) throw;
-            GetLog().Write(VLogRecord(e.GetFullText(), 4));
+            GetLog().Write(VLogRecord(kHeldRefusalRecord + e.GetFullText(), 4));
         } catch (const std::exception& e) {
             if (!IsHeldNow(e) || std::chrono::steady_clock::now() >= until) throw;
-            GetLog().Write(VLogRecord(StringToWString(e.what()), 4));
+            GetLog().Write(VLogRecord(kHeldRefusalRecord + StringToWString(e.what()), 4));
         }
         std::this_thread::sleep_for(kHeldPause);
     }

@@ -19,9 +19,13 @@ inline constexpr std::chrono::seconds kHeldPatience{90};
 bool IsHeldNow(const VException& error);
 bool IsHeldNow(const std::exception& error);
 
+// The lead of the log's record of a refusal waited out.
+inline constexpr const wchar_t* kHeldRefusalRecord = L"Занято другим пользователем; попытка будет повторена: ";
+
 // Runs `work`, and runs it again after a short pause while the server
 // refuses it so (IsHeldNow), until `patience` has passed; the last refusal
 // is then thrown as it came, as is any other failure at once. Each refusal
-// waited out goes to the log (level 4). `work` must start afresh what it
-// needs: an attachment or a transaction of its own for every try.
+// waited out goes to the log (level 4, after kHeldRefusalRecord). `work`
+// must start afresh what it needs: an attachment or a transaction of its
+// own for every try.
 void WaitWhileHeld(const std::function<void()>& work, std::chrono::milliseconds patience = kHeldPatience);

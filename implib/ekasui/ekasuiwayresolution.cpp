@@ -1,5 +1,6 @@
 #include "implib/ekasui/ekasuiwayresolution.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <ctime>
@@ -78,6 +79,19 @@ void TellHeld(VEKASUIImportContext& context, const std::wstring& what) {
     TellOnce(context, what + L": его " + HeldElsewhereText(context.m_heldPatience));
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Whether a key clash on the table is tried again. A row another import
+// stored between this one's look and its insert is found by the next try;
+// one it holds uncommitted clashes again and is waited for until the
+// patience has passed (each try waits the server's lock timeout for it), as
+// a held row is.
+bool ClashTriedAgain(const VException& error, const std::string& table, int attempt, Clock::time_point until) {
+    if (!IsKeyClash(error, table) || (attempt >= 2 && Clock::now() >= until)) return false;
+    GetLog().Write(VLogRecord(kHeldRefusalRecord + error.GetFullText(), 4));
+    return true;
+}
+
 // Whether the refusal, after the tries, means another import holds the row:
 // a lock, or a key an uncommitted row of another import takes.
 bool HeldRefusal(const VException& error, const std::string& table) {
@@ -146,6 +160,7 @@ bool CreateSharedWay(VEKASUIImportContext& context, const std::wstring& directio
         InsertWithFreshId(database, own, "ADM_WAY",
                           [&] { ExecuteBound(database, own, kInsertWaySql, wayCode, *direction); });
     };
+    const Clock::time_point until = Clock::now() + context.m_heldPatience;
     for (int attempt = 0;; ++attempt) {
         try {
             RunWhileHeldInOwnTransaction(*database, step, context.m_heldPatience);
@@ -156,12 +171,8 @@ bool CreateSharedWay(VEKASUIImportContext& context, const std::wstring& directio
             RefuseDirection(context, directionCode, e.Describe(FieldInFile(attribute, L"UP.xml")));
             return false;
         } catch (const VException& e) {
-            // Stored by another import meanwhile: the next try sees it.
             const std::string table = directionInsert ? "ADM_DIRECTION" : "ADM_WAY";
-            if (IsKeyClash(e, table) && attempt < 2) {
-                GetLog().Write(VLogRecord(e.GetFullText(), 4));
-                continue;
-            }
+            if (ClashTriedAgain(e, table, attempt, until)) continue;
             // Still taken after the tries: another import holds it uncommitted.
             const bool held = HeldRefusal(e, table);
             if (!directionInsert && !held) throw;
@@ -185,16 +196,17 @@ void TellHeldPeriod(VEKASUIImportContext& context, const std::wstring& table, co
 // Runs `step` in a short transaction of its own, waiting for another import
 // that holds its rows (RunWhileHeldInOwnTransaction, the context's
 // patience). A key clash on `table` means another import stored the row
-// between this one's look and its insert: a new try sees that row.
+// between this one's look and its insert, or holds it uncommitted
+// (ClashTriedAgain).
 void RunSharedStep(VEKASUIImportContext& context, const std::function<void(VIBTransaction&)>& step,
                    const std::string& table) {
+    const Clock::time_point until = Clock::now() + context.m_heldPatience;
     for (int attempt = 0;; ++attempt) {
         try {
             RunWhileHeldInOwnTransaction(*context.m_database, step, context.m_heldPatience);
             return;
         } catch (const VException& e) {
-            if (attempt >= 2 || !IsKeyClash(e, table)) throw;
-            GetLog().Write(VLogRecord(e.GetFullText(), 4));
+            if (!ClashTriedAgain(e, table, attempt, until)) throw;
         }
     }
 }

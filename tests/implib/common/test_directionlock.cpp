@@ -122,34 +122,39 @@ TEST_F(DirectionLocks, AnImportsLockHoldsOnlyAnotherImportOfTheSameDirection) {
 }
 
 // Two imports of a direction that has no lock row yet, at once: the second waits
-// for the row the first made and takes the direction when the first ends; the
-// direction ends with one row.
+// for the row the first made and takes the direction when the first ends (as
+// soon as the second waits); the direction ends with one row.
 TEST_F(DirectionLocks, TwoImportsOfADirectionWithoutItsRowTakeItInTurn) {
     const auto other = OtherConnection();
     for (const bool window : {false, true}) {
         SCOPED_TRACE(window ? "the second in the window's transaction" : "two package imports");
         Exec(L"delete from SRV_COMPLETE_FILL");
         auto first = PackageLock(other, L"24810");
-        std::thread end([&] {
-            std::this_thread::sleep_for(3s);
-            first->Release();
-        });
+        int waits = 0;
+        const VDirectionWaiting endTheFirst = [&](const std::wstring&) {
+            if (waits++ == 0) first->Release();
+            return true;
+        };
         if (window) {
             db_->Commit(*ui_);
             *ui_ = db_->StartTransaction();
             bool renewed = false;
             const auto refused =
                 LockDirectionsInTransaction(db_, *ui_, {L"24810"},
-                                       {L"импорт паспортных данных КВЛП (CSV)", VDirectionsHeld::UntilSaved}, 3min, nullptr,
-                                       &renewed);
+                                            {L"импорт паспортных данных КВЛП (CSV)", VDirectionsHeld::UntilSaved}, 3min,
+                                            endTheFirst, &renewed);
             EXPECT_TRUE(refused.empty()) << WStringToUTF8(refused.begin()->second.Sentence());
             EXPECT_TRUE(renewed) << "begun anew to see the row the first import saved";
             db_->Rollback(*ui_);
             *ui_ = db_->StartTransaction();
         } else {
-            PackageLock(db_, L"24810", 3min)->Release();
+            VPackageDirectionLock second(db_, {L"импорт пакета ЕКАСУИ bpd_17_1.zip"}, 3min, endTheFirst);
+            const std::optional<VDirectionRefusal> refused = second.Take({L"24810"});
+            EXPECT_FALSE(refused.has_value()) << Utf8(refused);
+            second.Release();
         }
-        end.join();
+        EXPECT_GE(waits, 1) << "the second did not wait for the first";
+        first->Release();
         EXPECT_EQ(Value(L"select count(*) from SRV_COMPLETE_FILL where TABLE_NAME = 'ADM_DIRECTION 24810'"), L"1");
     }
     other->Disconnect();
@@ -193,18 +198,19 @@ TEST_F(DirectionLocks, TheWindowsImportHoldsItsDirectionsUntilTheClerkSavesOrCan
                   std::string::npos)
             << WStringToUTF8(waited.back());
 
-        // The clerk ends the window's work a moment after the import began to wait.
-        std::thread clerk([&] {
-            std::this_thread::sleep_for(2s);
+        // The clerk ends the window's work once the import waits for it.
+        int waits = 0;
+        VPackageDirectionLock after(other, {L"импорт пакета ЕКАСУИ bpd_17_1.zip"}, 3min, [&](const std::wstring&) {
+            if (waits++ > 0) return true;
             if (save)
                 db_->Commit(*ui_);
             else
                 db_->Rollback(*ui_);
+            return true;
         });
-        VPackageDirectionLock after(other, {L"импорт пакета ЕКАСУИ bpd_17_1.zip"}, 3min);
         const std::optional<VDirectionRefusal> waitedFor = after.Take({L"24810"});
         EXPECT_FALSE(waitedFor.has_value()) << Utf8(waitedFor);
-        clerk.join();
+        EXPECT_GE(waits, 1) << "the import did not wait for the window";
         after.Release();
         *ui_ = db_->StartTransaction();
     }

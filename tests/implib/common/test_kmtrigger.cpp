@@ -5,10 +5,10 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
+#include "common/letgo.h"
 #include "dblib/dblib.h"
 #include "implib/common/kmtrigger.h"
 #include "implib/importfixture.h"
@@ -34,19 +34,17 @@ TEST_F(KmTriggerSwitch, AHolderIsWaitedForAndOneHeldPastThePatienceIsToldInRussi
 void KmTriggerSwitch::Switches() {
     const auto other = OtherConnection();
     {
-        // The other import switched the trigger off and commits a moment later.
+        // The other import switched the trigger off and commits once this
+        // switch has met it.
         VIBTransaction held = other->StartTransaction();
         other->ExecuteImmediate(held, kKmTriggerOff);
-        std::thread release([&] {
-            std::this_thread::sleep_for(std::chrono::seconds(5));
-            other->Commit(held);
-        });
+        testing_support::LetGoOnceMet release([&] { other->Commit(held); });
         try {
             SwitchKmTrigger(*db_, true, std::chrono::minutes(3));
         } catch (const VException& e) {
             ADD_FAILURE() << WStringToUTF8(e.GetFullText());
         }
-        release.join();
+        EXPECT_TRUE(release.Join()) << "the switch never met the other's; the log:\n" << release.Seen();
         EXPECT_EQ(Inactive(), L"0") << "switched on after the holder's switch off";
     }
     {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "baselib/text.h"
+#include "common/letgo.h"
 #include "implib/ekasui/ekasuiadmworker.h"
 #include "implib/importfixture.h"
 
@@ -603,15 +603,12 @@ TEST_F(AdmStructure, AVersionRowAnotherImportHoldsIsWaitedForOrToldInTheResults)
     const std::wstring versions = L"select entity, ekasui_ver from SRV_EKASUI order by entity";
     const auto other = OtherConnection();
     {
-        // The other import commits its versions a moment after this one reaches them.
+        // The other import commits its versions once this one has reached them.
         VIBTransaction held = other->StartTransaction();
         other->ExecuteImmediate(held, "update SRV_EKASUI set ekasui_ver = '2021-01-01 00:00'");
-        std::thread release([&] {
-            std::this_thread::sleep_for(std::chrono::seconds(5));
-            other->Commit(held);
-        });
+        testing_support::LetGoOnceMet release([&] { other->Commit(held); });
         const auto context = RunWorker(ImportAdm);
-        release.join();
+        EXPECT_TRUE(release.Join()) << "the import never met the other's versions; the log:\n" << release.Seen();
         EXPECT_EQ(Rows(versions), (Table{{L"podr", L"2024-03-01 10:00"}, {L"podrgr", L"2024-03-01 10:00"}}));
         EXPECT_EQ(context->m_importSummary.find(L"не записана"), std::wstring::npos) << WStringToUTF8(context->m_importSummary);
     }

@@ -6,11 +6,13 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <thread>
 
 #include "baselib/text.h"
 #include "common/dbsupport.h"
+#include "common/letgo.h"
 #include "implib/ekasui/ekasuidriver.h"
 #include "implib/common/importprompt.h"
 #include "implib/common/kmtrigger.h"
@@ -1549,6 +1551,8 @@ TEST_F(EKASUIDriver, AnotherImportOfTheRoadGoesOnWhileTheResultsBoxIsOpen) {
 // Another import has inserted the package's direction and way and not yet
 // committed them: this import waits for it and loads its kilometres on the
 // rows stored then, or creates them itself when the other import rolls back.
+// Its patience decides how long it waits, not a count of tries: the other
+// commits only once this one has been refused three times.
 // Held past the patience, the direction, a way or a period is told in the
 // results box with its reason, the rest of the package loads; no kilometre
 // is lost without a word.
@@ -1570,21 +1574,25 @@ TEST_F(EKASUIDriver, RowsAnotherImportInsertedAndHasNotCommittedAreWaitedFor) {
                                       L"'Москва - Тверь', 0)");
         other->ExecuteImmediate(held, L"insert into ADM_WAY(code, adm_direction_id) select '1', id from "
                                       L"ADM_DIRECTION where code = '1001'");
-        std::thread release;
+        // The other import ends once this one has met its rows.
+        std::optional<testing_support::LetGoOnceMet> release;
         if (end != End::Never)
-            release = std::thread([&] {
-                std::this_thread::sleep_for(std::chrono::seconds(5));
-                if (end == End::Commit)
-                    other->Commit(held);
-                else
-                    other->Rollback(held);
-            });
+            release.emplace(
+                [&] {
+                    if (end == End::Commit)
+                        other->Commit(held);
+                    else
+                        other->Rollback(held);
+                },
+                end == End::Commit ? 3 : 1);
         auto context = Choose({0});
         context->m_heldPatience = end == End::Never ? std::chrono::milliseconds(std::chrono::seconds(2))
                                                     : std::chrono::milliseconds(std::chrono::minutes(3));
         const size_t seen = prompt_.Seen().size();
         Run(*context);
-        if (release.joinable()) release.join();
+        if (release) {
+            EXPECT_TRUE(release->Join()) << "the import never met the other's rows; the log:\n" << release->Seen();
+        }
         if (held.IsActive()) other->Rollback(held);
 
         const auto boxes = Timeless(prompt_.Seen());

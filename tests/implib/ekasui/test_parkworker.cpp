@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "baselib/text.h"
+#include "common/letgo.h"
 #include "implib/ekasui/ekasuiparkworker.h"
 #include "implib/importfixture.h"
 
@@ -326,12 +326,9 @@ TEST_F(Parks, VersionRowsAnotherImportHoldsAreWaitedForOrToldInTheResults) {
     {
         VIBTransaction held = other->StartTransaction();
         other->ExecuteImmediate(held, "update SRV_EKASUI set ekasui_ver = '2021-01-01 00:00'");
-        std::thread release([&] {
-            std::this_thread::sleep_for(std::chrono::seconds(5));
-            other->Commit(held);
-        });
+        testing_support::LetGoOnceMet release([&] { other->Commit(held); });
         const auto context = RunWorker(ImportPark);
-        release.join();
+        EXPECT_TRUE(release.Join()) << "the import never met the other's versions; the log:\n" << release.Seen();
         stored();
         EXPECT_EQ(context->m_importSummary.find(L"не записана"), std::wstring::npos) << WStringToUTF8(context->m_importSummary);
     }
