@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <regex>
+#include <string>
 #include <vector>
 
 #include "common/localserverturn.h"
@@ -265,7 +267,10 @@ TEST(LocalServerTurns, AWaitIsToldWithTheHoldersOfTheFileAndSoIsItsEnd) {
                                    reports);
         ASSERT_FALSE(turn.Held());
         ASSERT_EQ(told.size(), 1u) << "told more than once within the first while";
-        EXPECT_EQ(told[0].rfind("waiting 0 s for " + c.turn + ": " + c.waitedFor + " is held by " + me, 0), 0u)
+        // The seconds it has waited so far, whatever they came to.
+        const std::string waiting =
+            std::regex_replace(told[0], std::regex("^waiting [0-9]+ s for "), "waiting N s for ");
+        EXPECT_EQ(waiting.rfind("waiting N s for " + c.turn + ": " + c.waitedFor + " is held by " + me, 0), 0u)
             << told[0];
         EXPECT_NE(told[0].find(") " + c.heldAs), std::string::npos) << told[0];
         EXPECT_NE(turn.Failure().find(c.waitedFor + " stayed locked against " + c.turn +

@@ -12,8 +12,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-void PauseInput(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
-
 // A popup menu grabs the keyboard while it runs: another client's grab is
 // refused then. The probe holds the keyboard for one round trip only, and is
 // made seldom, so that it does not stand in the way of the menu's own grab.
@@ -29,14 +27,14 @@ bool WaitForMenu(Display* display, bool open) {
     return testing_support::WaitUntil([&] { return KeyboardHeldByMenu(display) == open; }, milliseconds(200));
 }
 
+// The server takes the events of one connection in their order, and the
+// toolkit handles them in the order they came: no pause is needed between
+// them, and none would make them safer on a slow machine.
 void PressKey(Display* display, KeySym key) {
     const KeyCode code = XKeysymToKeycode(display, key);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XFlush(display);
-    PauseInput(30);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
-    XFlush(display);
-    PauseInput(150);
+    XSync(display, False);
 }
 
 }  // namespace
@@ -58,19 +56,19 @@ void VXMenuChooser::Run(int x, int y) {
         failure_ = "no X display";
         return;
     }
+    // The button goes up right after it went down: the server stamps both
+    // at once, and a menu that opened at the press takes the release as the
+    // end of a click, not of a press held on an item, however busy the
+    // machine.
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-    XFlush(display);
-    PauseInput(150);
     XTestFakeButtonEvent(display, 3, True, CurrentTime);
-    XFlush(display);
-    PauseInput(50);
     XTestFakeButtonEvent(display, 3, False, CurrentTime);
-    XFlush(display);
+    XSync(display, False);
     if (!WaitForMenu(display, true)) {
         failure_ = "the right click opened no menu";
     } else {
-        // The menu maps its window before it takes the keys.
-        PauseInput(300);
+        // The menu takes the keyboard in the same call of the main loop that
+        // shows it: keys that come once it holds the keyboard reach it shown.
         PressKey(display, XK_Up);
         PressKey(display, XK_Return);
         if (!WaitForMenu(display, false)) failure_ = "Enter did not close the menu";
