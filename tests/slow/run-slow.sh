@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Runs tests of a built tree as on a slow server and a busy machine: the
 # service manager answers late (slowservice.cpp preloaded into every test
-# program), twice as many busy loops as cores run beside, and CTest runs four
-# entries at once. The arguments go to CTest, for example
+# program), twice as many busy loops as cores run beside, and four test
+# processes run at once. The arguments go to CTest, for example
 #   tests/slow/run-slow.sh                                  every entry
 #   tests/slow/run-slow.sh -R 'dblib/' --repeat until-fail:12
+# or, with --four, name a test program of the tree and a test filter: four
+# processes of it run at once, each with a HOME and TMPDIR of its own, each
+# the number of rounds given (3 unless given), and the passes are counted:
+#   tests/slow/run-slow.sh --four dblib_tests 'LocalMaintenance.*' 3
 # The tree is the one scripts/test.sh built (TRELVIK_BUILD_DIR, else build);
 # TRELVIK_SLOW_START_MS and TRELVIK_SLOW_QUERY_MS set the delays,
 # TRELVIK_SLOW_CORES keeps the loops and the tests on those cores (a list as
@@ -36,7 +40,42 @@ for _ in $(seq "$busy"); do
 done
 echo "run-slow: $busy busy loops; service starts wait ${TRELVIK_SLOW_START_MS:-1000-3000} ms, queries ${TRELVIK_SLOW_QUERY_MS:-50} ms"
 cd "$build"
-"${pinned[@]}" xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-  env LD_PRELOAD="$shim${LD_PRELOAD:+:$LD_PRELOAD}" TRELVIK_SLOW_START_MS="${TRELVIK_SLOW_START_MS:-1000-3000}" \
-  TRELVIK_SLOW_QUERY_MS="${TRELVIK_SLOW_QUERY_MS:-50}" \
-  ctest --output-on-failure -j 4 "$@"
+slow=(env LD_PRELOAD="$shim${LD_PRELOAD:+:$LD_PRELOAD}" TRELVIK_SLOW_START_MS="${TRELVIK_SLOW_START_MS:-1000-3000}"
+  TRELVIK_SLOW_QUERY_MS="${TRELVIK_SLOW_QUERY_MS:-50}")
+display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
+if [ "${1:-}" != "--four" ]; then
+  "${pinned[@]}" "${display[@]}" "${slow[@]}" ctest --output-on-failure -j 4 "$@"
+  exit
+fi
+program="$build/bin/${2:?a test program of the tree}"
+filter="${3:?a test filter}"
+rounds="${4:-3}"
+# The passport database the database tests copy, as CTest's first entry makes it.
+template="$build/test-run/four/passport.fdb"
+mkdir -p "$(dirname "$template")"
+"$build/bin/passport_template" "$template" >/dev/null
+results="$place/results"
+mkdir -p "$results"
+lanes=()
+for lane in 1 2 3 4; do
+  (
+    for round in $(seq "$rounds"); do
+      home="$place/lane$lane-$round"
+      mkdir -p "$home/tmp"
+      if HOME="$home" TMPDIR="$home/tmp" TRELVIK_PASSPORT_TEMPLATE="$template" \
+        "${pinned[@]}" "${display[@]}" "${slow[@]}" "$program" --gtest_filter="$filter" \
+        >"$results/lane$lane-$round.log" 2>&1; then
+        echo passed >"$results/lane$lane-$round.end"
+      else
+        echo failed >"$results/lane$lane-$round.end"
+        cp "$results/lane$lane-$round.log" "$build/run-slow-lane$lane-$round.log"
+      fi
+    done
+  ) &
+  lanes+=($!)
+done
+wait "${lanes[@]}"
+passed=$(grep -l passed "$results"/*.end | wc -l)
+total=$(ls "$results"/*.end | wc -l)
+echo "run-slow: $filter passed $passed of $total"
+[ "$passed" = "$total" ]
