@@ -14,6 +14,7 @@
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
 #include "common/dbsupport.h"
+#include "common/waits.h"
 #include "dblib/client/ibapi.h"
 #include "dblib/services/databasefile.h"
 #include "dblib/services/service.h"
@@ -103,20 +104,35 @@ TEST(WorkWatch, LastsTwoSecondsByTheClockHoweverLateTheServerAnswers) {
 // A step of a repair or check: whether the request that starts is that step.
 using StepOf = std::function<bool(const std::string& request)>;
 
+// The databases the local server has in use, by its own names for them.
+std::vector<std::string> InUse() {
+    VIBService service;
+    service.Attach(LocalServer, DefaultAdminUser, DefaultAdminPassword);
+    std::vector<char> answer(0xFFFF);
+    ISC_STATUS status[20] = {0};
+    ClientServiceCalls().Query(service, char(isc_info_svc_svr_db_info), answer.data(),
+                               static_cast<unsigned short>(answer.size()), status);
+    if (ibapi::Failed(status)) THROW_SERVICE_STATUS(status);
+    return DatabasesInUse(answer.data(), answer.size());
+}
+
 // The client library's calls, with the administrator at one step of the
 // action under test: as its request is about to start (the first such after
 // the request `after` names, where given), his shut-down of the database
 // (SetShutdownMode, as gfix -shut <mode> -force 0 gives it) has come and
-// ended; or his request, failing, cut the step: the server answers its
-// start with `cut` instead of running it, the database staying as it was,
-// and then treats the service as it treats one whose step it refused for a
-// shut-down: the service's next call gets that failure again, and its
-// connection ends.
+// ended, once the server has let go of the step before (the database is in
+// use no more: a forced shut-down that meets a service's attachment as it
+// ends can stop this server); or his request, failing, cut the step: the
+// server answers its start with `cut` instead of running it, the database
+// staying as it was, and then treats the service as it treats one whose
+// step it refused for a shut-down: the service's next call gets that
+// failure again, and its connection ends.
 class AdministratorAtStep : public VServiceCalls {
 public:
     AdministratorAtStep(std::string database, StepOf step, StepOf after, std::optional<dbtest::Shutdown> mode,
                         ISC_STATUS cut)
         : database_(std::move(database)), step_(std::move(step)), after_(std::move(after)), mode_(mode), cut_(cut) {
+        FindShutdown(LocalServer, database_, &serverFile_);
         previous_ = SetServiceCalls(this);
     }
     ~AdministratorAtStep() override { SetServiceCalls(previous_); }
@@ -132,6 +148,12 @@ public:
                 cutService_ = &service;
                 return;
             }
+            std::vector<std::string> inUse;
+            const bool free = testing_support::WaitUntil([&] {
+                inUse = InUse();
+                return std::find(inUse.begin(), inUse.end(), serverFile_) == inUse.end();
+            });
+            EXPECT_TRUE(free) << "the server still has " << serverFile_ << " in use";
             dbtest::SetShutdownMode(database_, *mode_);
         }
         ClientServiceCalls().Start(service, request, status);
@@ -168,6 +190,7 @@ private:
     }
 
     std::string database_;
+    std::string serverFile_;
     StepOf step_;
     StepOf after_;
     std::optional<dbtest::Shutdown> mode_;
