@@ -17,6 +17,18 @@ std::wstring VException::GetFullText() const {
     return GetMessage() + L" " + GetDescription() + L" " + GetLocation();
 }
 
+std::wstring FailureText(const std::exception_ptr& failure, const wchar_t* otherwise) {
+    try {
+        if (failure) std::rethrow_exception(failure);
+    } catch (const VException& e) {
+        return e.GetText();
+    } catch (const std::exception& e) {
+        return StringToWString(e.what());
+    } catch (...) {
+    }
+    return otherwise;
+}
+
 namespace {
 std::wstring MakeLocation(const std::wstring& source, int line) {
     return GetFileName(source) + L":" + std::to_wstring(line);

@@ -1,5 +1,6 @@
 #pragma once
 // The system's exception classes and the texts that name where a failure happened.
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -46,6 +47,11 @@ public:
 private:
     std::wstring text_;
 };
+
+// The text of a failure caught: a VException's GetText, a standard
+// exception's what(); the words given where there was none or it is of
+// another kind.
+std::wstring FailureText(const std::exception_ptr& failure, const wchar_t* otherwise);
 
 // The piece of a path after its last backslash or slash.
 std::string GetFileName(const std::string& path);

@@ -295,16 +295,6 @@ std::unique_ptr<VServerWorkFolder> LocalBackupFolder(const VIBService& service, 
     return folder;
 }
 
-// The text of a failure caught, or the words given where there was none.
-std::wstring FailureText(const std::exception_ptr& failure, const wchar_t* otherwise) {
-    try {
-        if (failure) std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return StringToWString(e.what());
-    }
-    return otherwise;
-}
-
 // How many bytes the server's last verbose line of a backup says it wrote
 // ("closing file, committing, and finishing. N bytes written"). A server
 // that cannot read its messages' texts gives only their numbers ("can't

@@ -305,6 +305,9 @@ std::vector<std::string> DatabasesInUse(const char* answer, size_t size) {
 bool ServerWorksOn(const std::string& server, const std::string& path, std::string serverFile,
                    std::chrono::milliseconds watch) {
     if (serverFile.empty()) FindShutdown(server, path, &serverFile);
+    // The watch lasts its time by the clock, however long the server takes
+    // to answer each look.
+    const auto until = ServiceCalls().Now() + watch;
     const VServerFile file{LocateServerFile(server, path).host, serverFile.empty() ? path : serverFile};
     // A service of its own: the one of the caller may still hold the failure
     // of its last request, and answer the next query with it.
@@ -315,9 +318,8 @@ bool ServerWorksOn(const std::string& server, const std::string& path, std::stri
         GetLog().Write(VLogRecord(L"Сервер не сказал, с какими БД он работает: " + StringToWString(e.what()), 2));
         return false;
     }
-    constexpr std::chrono::milliseconds every{10};
     std::vector<char> answer(0xFFFF);
-    for (std::chrono::milliseconds watched{0};; watched += every) {
+    for (;;) {
         ISC_STATUS status[20] = {0};
         std::fill(answer.begin(), answer.end(), '\0');
         ServiceCalls().Query(service, char(isc_info_svc_svr_db_info), answer.data(),
@@ -330,8 +332,8 @@ bool ServerWorksOn(const std::string& server, const std::string& path, std::stri
         }
         const std::vector<std::string> inUse = DatabasesInUse(answer.data(), answer.size());
         if (std::find(inUse.begin(), inUse.end(), file.path) != inUse.end()) return true;
-        if (watched >= watch) return false;
-        ServiceCalls().Pause(every);
+        if (ServiceCalls().Now() >= until) return false;
+        ServiceCalls().Pause(kWorkWatchPause);
     }
 }
 

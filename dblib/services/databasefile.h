@@ -101,15 +101,18 @@ VShutdown FindShutdown(const std::string& server, const std::string& path, std::
 std::vector<std::string> DatabasesInUse(const char* answer, size_t size);
 
 // Whether the server works on the database at some moment of the watch,
-// asked of its service manager as the administrator every 10 ms (its list of
-// the databases in use, DatabasesInUse), so that asking attaches to no
-// database: a repair's or check's every step (its shut-down, mend,
+// which lasts `watch` by the clock (ServiceCalls().Now()) however long each
+// answer takes: its service manager is asked as the administrator for its
+// list of the databases in use (DatabasesInUse), so that asking attaches to
+// no database, kWorkWatchPause after each answer, until the watch is over
+// (once at least). A repair's or check's every step (its shut-down, mend,
 // validation, backup) is an attachment, the moments between them are short.
 // The file is found by the name the server gives it (serverFile, or
 // FindShutdown's where that is empty). A server that does not answer (the
 // administrator's login refused) is never seen at work (logged). Stops at
 // the first sighting. Never throws.
 constexpr std::chrono::milliseconds kWorkWatch{2000};
+constexpr std::chrono::milliseconds kWorkWatchPause{10};
 bool ServerWorksOn(const std::string& server, const std::string& path, std::string serverFile = std::string(),
                    std::chrono::milliseconds watch = kWorkWatch);
 

@@ -177,6 +177,8 @@ void VServiceCalls::Exchange(VIBService& service, const std::string& send, const
 
 void VServiceCalls::Pause(std::chrono::milliseconds length) { std::this_thread::sleep_for(length); }
 
+std::chrono::steady_clock::time_point VServiceCalls::Now() { return std::chrono::steady_clock::now(); }
+
 namespace {
 
 class ClientCalls : public VServiceCalls {

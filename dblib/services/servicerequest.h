@@ -130,10 +130,11 @@ VServiceFailure MakeServiceFailure(const std::intptr_t* status, const char* sour
 #define THROW_SERVICE_STATUS(status) ThrowServiceStatus((status), __FILE__, __LINE__)
 
 // The two client calls of a service action, the start of a request and the
-// query of its output, each filling a status vector of 20 elements; and the
+// query of its output, each filling a status vector of 20 elements; the
 // pause between the steps of a maintenance action (WaitOneSecond), which
-// sleeps. Tests put other calls in place to change when the server's reports
-// arrive or to see the steps in their order.
+// sleeps; and the clock that times a watch of the server (steady). Tests put
+// other calls in place to change when the server's reports arrive, to see
+// the steps in their order, or to let time pass without waiting.
 class VServiceCalls {
 public:
     virtual ~VServiceCalls() = default;
@@ -144,6 +145,7 @@ public:
     virtual void Exchange(VIBService& service, const std::string& send, const std::string& ask, char* answer,
                           unsigned short size, std::intptr_t* status);
     virtual void Pause(std::chrono::milliseconds length);
+    virtual std::chrono::steady_clock::time_point Now();
 };
 // The client library's calls.
 VServiceCalls& ClientServiceCalls();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -85,41 +86,119 @@ std::uint64_t FileBytes(int fd, const std::string& path) {
     return 0;
 }
 
-// The property changes have no output; waiting for their end lets an error
-// that the server reports for them reach the caller.
-void BringOnline(VIBService& service, const std::string& databasePath) {
-    StartServiceRequest(service, MakeOnlineRequest(databasePath));
-    FinishServiceAction(service);
-}
+// How many times an action tries to bring the database it shut down back
+// online, a second apart.
+constexpr int kOnlineTries = 3;
 
-// Brings a database that was shut down back online after a failure: the
-// request is tried twice, a second apart (the failed action may still hold the
-// service); what still fails is logged, the caller's own failure goes on.
-void BringOnlineAfterFailure(VIBService& service, const std::string& databasePath) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
+// Brings the database this action shut down (the program's maintenance)
+// back online. Before each request its header is looked at (FindShutdown,
+// through a service of its own): a database in another mode now is not
+// this action's to change. The administrator's shut-down (single-user
+// maintenance or full shutdown, come while the action ran) stays, and so
+// does a database online already; either is returned. The request, whose
+// end is waited for so that the server's error for it reaches here, is
+// tried again a second later where it fails (an administrator's request at
+// the same moment), up to kOnlineTries times; then Maintenance is returned,
+// the server's last words in why. The first request goes through the
+// caller's service where one is given (its next start may bring the
+// validation's report: a failure `takes` takes is no failed try, and the
+// database is looked at again at once), the others through a service of
+// their own: the caller's may still hold a failure, or have lost its
+// connection with the step the administrator cut (callersFailed, where
+// given, is set once a request through it failed). Online where this
+// request brought it online.
+VShutdown BringOwnOnline(VIBService* callers, const std::string& server, const std::string& database,
+                         std::wstring& why, const std::function<bool(const VServiceFailure&)>& takes = {},
+                         bool* callersFailed = nullptr) {
+    VIBService own;
+    for (int attempt = 1;; ++attempt) {
+        const VShutdown now = FindShutdown(server, database);
+        if (now == VShutdown::Administrator || now == VShutdown::Online) return now;
+        if (attempt > kOnlineTries) return VShutdown::Maintenance;
         try {
-            StartServiceRequest(service, MakeOnlineRequest(databasePath));
-            FinishServiceAction(service);
-            return;
-        } catch (const std::exception& e) {
-            if (attempt == 1) {
-                GetLog().Write(VLogRecord(L"Не удалось вернуть БД в рабочий режим: " + StringToWString(e.what()), 1));
+            if (!callers && !own.IsAttached()) {
+                own.Attach(server.empty() ? LocalServer : server.c_str(), DefaultAdminUser, DefaultAdminPassword);
             }
+            VIBService& service = callers ? *callers : own;
+            try {
+                StartServiceRequest(service, MakeOnlineRequest(database));
+                FinishServiceAction(service);
+                return VShutdown::Online;
+            } catch (const VServiceFailure& failure) {
+                if (takes && takes(failure)) continue;
+                throw;
+            }
+        } catch (const std::exception& e) {
+            why = StringToWString(e.what());
+            GetLog().Write(VLogRecord(L"Не удалось вернуть БД в рабочий режим: " + why, attempt < kOnlineTries ? 3 : 1));
         }
+        if (callers && callersFailed) *callersFailed = true;
+        callers = nullptr;
         WaitOneSecond();
     }
 }
 
-// Runs the steps while the database is shut down; any failure brings it back
-// online before it travels on.
-template <class Steps>
-void WhileShutDown(VIBService& service, const std::string& databasePath, Steps steps) {
-    try {
-        steps();
-    } catch (...) {
-        BringOnlineAfterFailure(service, databasePath);
-        throw;
+// Whether a step failed because the database was shut down under it: its
+// attachment ended, or was refused, for a shut-down. While a repair or check
+// holds the database in its maintenance, only an administrator's request to
+// shut it down does that, whether it then went through or failed (the
+// server's locks met: "deadlock").
+bool CutByShutdown(const VServiceFailure& failure) {
+    for (const std::intptr_t code : {isc_shutdown, isc_att_shutdown, isc_shutinprog, isc_shutfail}) {
+        if (failure.HasCode(code)) return true;
     }
+    return false;
+}
+
+// The sentence of a step an administrator's shut-down request cut, the
+// database online again.
+std::wstring CutSentence(const std::string& named) {
+    return L"Работу с БД " + StringToWString(named) +
+           L" прервал администратор сервера Firebird, останавливая её; БД снова в работе, повторите команду.";
+}
+
+// Ends an action whose step failed on a database shut down for it (called
+// while the failure is handled): the database is brought back online where
+// bringOnline says it is this action's (BringOwnOnline), else only looked
+// at. The administrator's shut-down stays and its sentence is thrown
+// (ShutdownSentence), the failure's words after it; a step his request cut
+// (CutByShutdown) is told in Russian: with the database online,
+// CutSentence, else the sentence of the maintenance left (what brings it
+// back). Any other failure goes on as it is.
+[[noreturn]] void FailOnShutDown(VIBService& service, const std::string& database, const std::string& named,
+                                 bool bringOnline) {
+    const std::exception_ptr failure = std::current_exception();
+    const std::wstring words = FailureText(failure, L"");
+    bool cut = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const VServiceFailure& e) {
+        cut = CutByShutdown(e);
+    } catch (...) {
+    }
+    std::wstring why;
+    const VShutdown after =
+        bringOnline ? BringOwnOnline(nullptr, service.server, database, why) : FindShutdown(service.server, database);
+    if (after == VShutdown::Administrator) throw V_SIMPLE_EXCEPTION(ShutdownSentence(named, after), words);
+    if (cut && after == VShutdown::Online) throw V_SIMPLE_EXCEPTION(CutSentence(named), words);
+    if (cut && after == VShutdown::Maintenance) {
+        throw V_SIMPLE_EXCEPTION(ShutdownSentence(named, after), words + (why.empty() ? L"" : L" " + why));
+    }
+    std::rethrow_exception(failure);
+}
+
+// Brings the database this action shut down back online after its steps
+// (BringOwnOnline); where it stays shut down (the administrator's, or the
+// requests failed), its sentence is thrown with the server's words. False
+// where the caller's service failed to bring it online: its connection may
+// be lost.
+bool BringOnlineAfterSteps(VIBService& service, const std::string& database, const std::string& named,
+                           const std::function<bool(const VServiceFailure&)>& takes = {}) {
+    std::wstring why;
+    bool callersFailed = false;
+    const VShutdown after = BringOwnOnline(&service, service.server, database, why, takes, &callersFailed);
+    if (after != VShutdown::Online) throw V_SIMPLE_EXCEPTION(ShutdownSentence(named, after), why);
+    return !callersFailed;
 }
 
 // The refusal of a database another repair or check works on.
@@ -272,26 +351,6 @@ private:
     std::vector<std::string> lines_;
 };
 
-// The back-online request after a validation. When the validation's report
-// comes with it, the rest of the validation's output is read and the request
-// is started again; in case the first start brought the database online all
-// the same, the second one finds it online and reports an invalid target
-// mode, which is what was asked for.
-void BringOnlineAfterValidation(VIBService& service, const std::string& databasePath, ValidationReport& report) {
-    try {
-        BringOnline(service, databasePath);
-        return;
-    } catch (const VServiceFailure& failure) {
-        if (!report.Keep(failure)) throw;
-    }
-    report.Catch([&] { FinishServiceAction(service); });
-    try {
-        BringOnline(service, databasePath);
-    } catch (const VServiceFailure& failure) {
-        if (failure.Code() != isc_bad_shutdown_mode) throw;
-    }
-}
-
 // One restore of the repair from the backup file this process sends, true
 // when it ended well and the new database opens.
 bool TryRestore(VIBService& service, VProgressInterface* window, const std::string& backup,
@@ -335,28 +394,34 @@ void ValidateDatabase(VIBService& service, std::string databasePath, std::string
     }
     ValidationReport report;
     std::string fromOutput;
-    const auto steps = [&] {
-        // The shut-down is over when its action has ended (StartShutdown):
-        // the validation starts at once.
-        const auto validate = [&] {
-            report.Catch([&] { StartServiceRequest(service, MakeValidateRequest(databasePath)); });
-            report.Catch([&] {
-                RunServiceOutput(service, window.get(),
-                                 [&fromOutput](const std::string& line) { fromOutput += ErrorCountLine(line); });
-            });
-        };
+    // The shut-down is over when its action has ended (StartShutdown): the
+    // validation starts at once.
+    const auto validate = [&] {
+        report.Catch([&] { StartServiceRequest(service, MakeValidateRequest(databasePath)); });
+        report.Catch([&] {
+            RunServiceOutput(service, window.get(),
+                             [&fromOutput](const std::string& line) { fromOutput += ErrorCountLine(line); });
+        });
+    };
+    try {
         if (withoutShutdown) {
             validate();
         } else {
             bool othersAtWork = false;
             AloneOnTheDatabase(service, databasePath, databasePath, false, othersAtWork, validate);
         }
-        if (!withoutShutdown) BringOnlineAfterValidation(service, databasePath, report);
-    };
-    if (withoutShutdown) {
-        steps();
-    } else {
-        WhileShutDown(service, databasePath, steps);
+    } catch (...) {
+        FailOnShutDown(service, databasePath, databasePath, !withoutShutdown);
+    }
+    // The validation's report may come with the start of the back-online
+    // request: the rest of its output is read, and the database looked at
+    // again.
+    if (!withoutShutdown) {
+        BringOnlineAfterSteps(service, databasePath, databasePath, [&](const VServiceFailure& failure) {
+            if (!report.Keep(failure)) return false;
+            report.Catch([&] { FinishServiceAction(service); });
+            return true;
+        });
     }
     const std::string fromReport = report.LogCountLines();
     result += fromOutput.empty() ? fromReport : fromOutput;
@@ -421,23 +486,29 @@ void RepairDatabase(VIBService& service, std::string databasePath, std::string t
             });
             part.Keep();
         }
-        // The rebuild reads the backup alone: the database is back online
-        // for it, and stays so should this process die meanwhile.
-        BringOnline(service, server);
     } catch (...) {
-        if (ours && !othersAtWork) BringOnlineAfterFailure(service, server);
-        throw;
+        if (othersAtWork) throw;
+        FailOnShutDown(service, server, databasePath, ours);
     }
+    // The rebuild reads the backup alone: the database is back online for
+    // it, and stays so should this process die meanwhile. It goes through a
+    // service of its own where the caller's failed meanwhile.
+    VIBService own;
+    if (!BringOnlineAfterSteps(service, server, databasePath)) {
+        own.Attach(service.server.empty() ? LocalServer : service.server.c_str(), DefaultAdminUser,
+                   DefaultAdminPassword);
+    }
+    VIBService& rebuilding = own.IsAttached() ? own : service;
 
     std::string failure;
-    if (!TryRestore(service, window.get(), temporaryBackupPath, rebuilt, service_options::RestoreCreate, failure)) {
+    if (!TryRestore(rebuilding, window.get(), temporaryBackupPath, rebuilt, service_options::RestoreCreate, failure)) {
         GetLog().Write(VLogRecord(StringToWString(failure), 4));
         GetLog().Write(VLogRecord(L"Restore: one_at_a_time", 4));
         WaitOneSecond();
         // The temporary backup stays: it may be the only good copy. The
         // rebuilt file goes with the work folder.
-        if (!TryRestore(service, window.get(), temporaryBackupPath, rebuilt, service_options::RestoreReplaceOneAtATime,
-                        failure)) {
+        if (!TryRestore(rebuilding, window.get(), temporaryBackupPath, rebuilt,
+                        service_options::RestoreReplaceOneAtATime, failure)) {
             throw std::runtime_error(failure);
         }
     }

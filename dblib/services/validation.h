@@ -20,7 +20,18 @@ constexpr std::intptr_t ValidationSummaryCode = 335740952;
 // nothing for a healthy database. Unless withoutShutdown is set the database
 // is shut down for the validation and brought back online on every way out,
 // a failure included; one shut down already is left so and refused with
-// VSimpleException ShutdownSentence (by whom, what brings it back). A
+// VSimpleException ShutdownSentence (by whom, what brings it back). Before
+// each request that brings it back online the header is looked at again: a
+// shut-down its administrator made meanwhile (single-user maintenance or
+// full shutdown) stays as he made it and is told with the same sentence,
+// the server's words of a step it cut after it; a step his request cut
+// while the database stays in this check's maintenance (his request failed)
+// ends with the database online and VSimpleException "Работу с БД <path>
+// прервал администратор сервера Firebird, останавливая её; БД снова в
+// работе, повторите команду."; a request to bring it online that fails is
+// tried again a second later, three times in all, through a service of its
+// own (a step refused for a shut-down ends the service's connection), and
+// where all fail the sentence of the maintenance left is thrown. A
 // database another repair or check works on is refused with VSimpleException
 // "БД <path> уже исправляется или проверяется; дождитесь окончания этой
 // работы.": at once where it is this user's (VDatabaseLock); another user's
@@ -58,7 +69,12 @@ void ValidateDatabase(VIBService& service, std::string databasePath, std::string
 // and the backup, are tried again and told as the validation is), unless
 // another repair is seen at work on it then. One its administrator shut down
 // (FindShutdown) is refused with VSimpleException ShutdownSentence and stays
-// so. What the mend found is logged, not thrown. The
+// so, before it starts or, where he shut it down while the repair ran, when
+// the repair looks at it again before it brings it back online (as
+// ValidateDatabase does; a step his failed request cut is told so too, the
+// database online again); no rebuilt file is made then, and the temporary
+// backup, where it was written, stays. What the mend found is logged, not
+// thrown. The
 // server's backup comes into the temporary backup, a file of this process
 // made for it alone (mode 0600), as BackupDatabaseToClient's does
 // (BackupIntoPart), and is sent back as the input of the restore into a new

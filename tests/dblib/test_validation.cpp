@@ -272,7 +272,8 @@ private:
 
 // The check waits for nothing but the server: its look at the header comes
 // first, the validation starts as soon as the shut-down has ended, and the
-// database comes back online as soon as the validation's output has. Each
+// database is looked at again and comes back online as soon as the
+// validation's output has ended. Each
 // request follows the query that ended the action before it, with no pause
 // and no other query between.
 TEST_F(LocalMaintenance, TheCheckStartsEachStepAsTheOneBeforeEnds) {
@@ -291,7 +292,7 @@ TEST_F(LocalMaintenance, TheCheckStartsEachStepAsTheOneBeforeEnds) {
         EXPECT_TRUE(steps[i - 1].ended);
     }
     EXPECT_EQ(actions, (std::vector<char>{isc_action_svc_db_stats, isc_action_svc_properties, isc_action_svc_repair,
-                                          isc_action_svc_properties}));
+                                          isc_action_svc_db_stats, isc_action_svc_properties}));
     ASSERT_FALSE(steps.empty());
     EXPECT_TRUE(steps.back().kind == ServiceSteps::Step::Query && steps.back().ended);
     EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
@@ -299,8 +300,8 @@ TEST_F(LocalMaintenance, TheCheckStartsEachStepAsTheOneBeforeEnds) {
 
 // Moves the server's validation report to another call, as the server's
 // timing may: the start gets only its first line, or nothing and the output
-// brings it, or neither and the next request's start brings it (before or
-// after the server ran that request).
+// brings it, or neither and the next request's start on the same service
+// brings it (before or after the server ran that request).
 class MovedReport : public VServiceCalls {
 public:
     enum To { Unchanged, CutAtStart, Output, NextStartInstead, NextStartAfter };
@@ -309,7 +310,7 @@ public:
     ~MovedReport() override { SetServiceCalls(previous_); }
 
     void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
-        if (held_) {
+        if (held_ && &service == heldBy_) {
             if (to_ == NextStartAfter) ClientServiceCalls().Start(service, request, status);
             std::copy(held_->begin(), held_->end(), status);
             held_.reset();
@@ -319,12 +320,12 @@ public:
         if (!IsReport(status)) return;
         if (to_ == CutAtStart) status[2] = isc_arg_end;
         if (to_ == Output) Clear(status);
-        if (to_ == NextStartInstead || to_ == NextStartAfter) Hold(status);
+        if (to_ == NextStartInstead || to_ == NextStartAfter) Hold(service, status);
     }
 
     void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
         ClientServiceCalls().Query(service, item, answer, size, status);
-        if (IsReport(status) && (to_ == NextStartInstead || to_ == NextStartAfter)) Hold(status);
+        if (IsReport(status) && (to_ == NextStartInstead || to_ == NextStartAfter)) Hold(service, status);
     }
 
 private:
@@ -334,9 +335,10 @@ private:
         std::fill(status, status + 20, 0);
         status[0] = 1;
     }
-    // Keeps the report (its arguments are codes and numbers only) and leaves
-    // a clean status in its place.
-    void Hold(std::intptr_t* status) {
+    // Keeps the report (its arguments are codes and numbers only) for the
+    // service's next start and leaves a clean status in its place.
+    void Hold(const VIBService& service, std::intptr_t* status) {
+        heldBy_ = &service;
         held_ = std::make_unique<Status>();
         std::copy(status, status + 20, held_->begin());
         Clear(status);
@@ -345,6 +347,7 @@ private:
     To to_;
     VServiceCalls* previous_ = nullptr;
     std::unique_ptr<Status> held_;
+    const VIBService* heldBy_ = nullptr;
 };
 
 TEST_F(LocalMaintenance, DamagedDatabaseGivesErrorCountsWhereverTheReportArrives) {

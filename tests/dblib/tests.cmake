@@ -3,7 +3,7 @@ trelvik_layer_tests(dblib DATABASE "Connection.*" "Connect.*" "Create.*" "Discon
   "Transactions.*" "FailingCommit.*" "Queries.*" "RecordCounts.*" "DatabaseBlobs.*" "CheckStatementTest.*"
   "IndexStatistics.*" "HelperQueries.*" "HelperQueriesFailure.*" "SqlStatements.*" "Statements.*" "Scripts.*"
   "Schema.*" "PassportDatabase.*" "LocalServer.*" "LocalServerUsers.*" "ServerUserNames.*" "LocalBackup.*"
-  "LocalMaintenance.*"
+  "LocalMaintenance.*" "WorkWatch.*" "ShutdownDuringCare.*"
   "LongPaths.*" "RowLocks.*" "Switching.*" "DatabaseFiles.*" "ServerGone.*"
   # The server reads a database with spoilt pages or records.
   ALONE "LocalMaintenance.DamagedDatabaseGivesErrorCountsWhereverTheReportArrives"
