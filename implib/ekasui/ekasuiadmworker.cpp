@@ -1,6 +1,7 @@
 #include "implib/ekasui/ekasuiadmworker.h"
 
 #include <mutex>
+#include <tuple>
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
@@ -93,6 +94,17 @@ std::wstring FullAdmRoadCode(const std::wstring& packageFolder) {
     const VEKASUIXmlReader units(unitsPath, L"PODR_result", L"podr", VEKASUIXmlReader::Attributes);
     if (units.HasNoRows() || !units.IsLoaded()) return L"";
     return units.GetValue(L"SITEID", L"");
+}
+
+std::wstring AdmRoadCode(const std::wstring& packageFolder) {
+    for (const auto& [file, root, row] :
+         {std::tuple{L"PODR.xml", L"PODR_result", L"podr"}, std::tuple{L"PODRGR.xml", L"PODRGR_result", L"podrgr"}}) {
+        const std::wstring path = FindPackageFile(packageFolder, file);
+        if (path.empty()) continue;
+        const VEKASUIXmlReader reader(path, root, row, VEKASUIXmlReader::Attributes);
+        if (!reader.HasNoRows() && reader.IsLoaded()) return reader.GetValue(L"SITEID", L"");
+    }
+    return L"";
 }
 
 const wchar_t* AdmTypeName(VAdmType type) {
