@@ -554,6 +554,75 @@ std::map<std::wstring, VDirectionRefusal> LockDirectionsInTransaction(const std:
     return refused;
 }
 
+std::optional<VDirectionRefusal> LockKeysInTransaction(const std::shared_ptr<VIBDatabase>& database,
+                                                       VIBTransaction& transaction,
+                                                       const std::function<std::vector<VLockKey>()>& written,
+                                                       const VDirectionHolder& holder,
+                                                       std::chrono::milliseconds patience,
+                                                       const VDirectionWaiting& waiting) {
+    const auto read = [&] {
+        std::vector<VLockKey> keys = written();
+        keys.erase(std::remove_if(keys.begin(), keys.end(),
+                                  [](const VLockKey& key) {
+                                      if (key.kind != VLockKey::Kind::Direction) return false;
+                                      const std::optional<std::wstring> why = UnusableDirectionCode(key.code);
+                                      if (why) VLogStream(1) << L"Направление не загружено: " << *why;
+                                      return why.has_value();
+                                  }),
+                   keys.end());
+        return Sorted(std::move(keys));
+    };
+    std::vector<VLockKey> keys = read();
+    // Begun anew, the transaction loses none of the clerk's work.
+    const bool changed = transaction.changed;
+    const std::wstring mark = HolderMark(holder);
+    const Clock::time_point deadline = Clock::now() + patience;
+    for (;;) {
+        std::optional<VDirectionRefusal> refusal;
+        bool again = false;
+        bool readAgain = true;
+        for (size_t index = 0;; ++index) {
+            if (readAgain && (index == keys.size() || !IsRoadKey(keys[index]))) {
+                readAgain = false;
+                if (index > 0) {
+                    const std::vector<VLockKey> now = read();
+                    const bool road = std::any_of(now.begin(), now.end(), [&](const VLockKey& key) {
+                        return IsRoadKey(key) && !std::binary_search(keys.begin(), keys.end(), key);
+                    });
+                    keys = Merged(keys, now);
+                    if (road) {
+                        again = true;
+                        break;
+                    }
+                }
+            }
+            if (index == keys.size()) break;
+            const VLockKey& key = keys[index];
+            VHolderSeen seen;
+            const VLockEnd end = LockKey(database, transaction, key, mark, deadline, waiting, seen);
+            if (end == VLockEnd::Taken) continue;
+            // The holder ended after the transaction began: one begun now may
+            // take the key, until the patience is out.
+            if (end == VLockEnd::Changed && !changed && Clock::now() < deadline)
+                again = true;
+            else
+                refusal = Refusal(key, end, seen, patience);
+            break;
+        }
+        if (!again) {
+            // A lock row made is none of the clerk's changes.
+            transaction.changed = changed;
+            return refusal;
+        }
+        try {
+            RenewTransaction(*database, transaction);
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+            return Refusal(keys.front(), VLockEnd::Failed, {}, patience);
+        }
+    }
+}
+
 void LetGoOfDirectionsUnchanged(VIBDatabase& database, VIBTransaction& transaction) noexcept {
     if (!transaction.IsActive() || transaction.changed) return;
     try {

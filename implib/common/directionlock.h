@@ -230,6 +230,21 @@ std::map<std::wstring, VDirectionRefusal> LockDirectionsInTransaction(
     const VDirectionHolder& holder, std::chrono::milliseconds patience = kHeldPatience,
     const VDirectionWaiting& waiting = nullptr, bool* renewed = nullptr);
 
+// The keys `written` reads (a road's and directions), locked in the caller's
+// transaction in their one order and held as LockDirectionsInTransaction
+// holds directions, for an import that loads all or nothing: once the road's
+// keys are held `written` is read again, in the transaction, before the
+// directions are taken. A direction code that cannot be a direction's is
+// passed over (logged). None when every key is held; otherwise the first key
+// refused, and those taken stay held with the transaction (let go with
+// LetGoOfDirectionsUnchanged). What `written` throws goes to the caller.
+std::optional<VDirectionRefusal> LockKeysInTransaction(const std::shared_ptr<VIBDatabase>& database,
+                                                       VIBTransaction& transaction,
+                                                       const std::function<std::vector<VLockKey>()>& written,
+                                                       const VDirectionHolder& holder,
+                                                       std::chrono::milliseconds patience = kHeldPatience,
+                                                       const VDirectionWaiting& waiting = nullptr);
+
 // The directions LockDirectionsInTransaction took let go where the
 // transaction holds no change (the import wrote nothing, nor had the clerk),
 // for a window that asks no save of such a transaction: committed and begun

@@ -17,6 +17,8 @@
 #include "implib/ekasui/ekasuidriver.h"
 #include "implib/kvlp/kvlpdriver.h"
 #include "implib/kvlp/kvlpkinds.h"
+#include "implib/kvlpconvert/kvlpconvertadmin.h"
+#include "implib/kvlpconvertfixture.h"
 #include "implib/kvlpfixture.h"
 #include "implib/progresslog.h"
 
@@ -25,6 +27,7 @@ namespace lockkeys {
 using implibtest::PackageFileXml;
 using implibtest::Timeless;
 using namespace std::chrono_literals;
+using Table = std::vector<std::vector<std::wstring>>;
 
 class Boxes : public VImportPrompt {
 public:
@@ -41,7 +44,7 @@ class LockKeys : public implibtest::KvlpImportTest {
 protected:
     // Another clerk's import that holds the key, as a package takes it.
     std::unique_ptr<VPackageDirectionLock> Hold(VLockKey key) {
-        other_ = OtherConnection();
+        if (!other_) other_ = OtherConnection();
         auto lock =
             std::make_unique<VPackageDirectionLock>(other_, VDirectionHolder{L"импорт пакета ЕКАСУИ bpd_17_1.zip"});
         const std::optional<VDirectionRefusal> refusal = lock->TakeKeys({std::move(key)});
@@ -161,6 +164,55 @@ TEST_F(LockKeys, TheRoadsStructureAnotherImportHoldsKeepsOutAKvlpStructureInEver
     EXPECT_EQ(Timeless(boxes.seen), std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • "
                                                              "направлений: 1 из 1\n • путей: 1 из 1\n\n\nИмпорт "
                                                              "выполнен за ЧЧ:ММ:СС"});
+}
+
+// The KVL-P administrative structure load of road 17 deletes the road's
+// ПЧУ units, and with them their sections on every way: it holds the road's
+// structure and the directions whose ways have sections of its units (3003
+// here) besides those of its own ways. Another import that holds either
+// keeps it out past its patience: nothing changes and the clerk is told
+// why; once let go, the load goes on.
+TEST_F(LockKeys, TheKvlpStructureLoadHoldsTheRoadsStructureAndTheDirectionsOfItsSections) {
+    AddRoadSection(L"17", L"3003", L"1");
+    Exec(L"insert into ADM_PCHU(adm_distantion_id, code) select id, 'old' from ADM_DISTANTION");
+    AddWay(L"30320", L"1");
+    package_.Write(
+        "kv_putgl.xml",
+        implibtest::RowsetXml({{{"PUTGL_ID", "100"}, {"NHAPR", "30320"}, {"NPUT", "1"}, {"H_PUT_TYPE", "Главный"}}}));
+    package_.Write("kv_podr.xml", implibtest::RowsetXml({{{"H_ID_TYPE", "1"}, {"NPCH", "99"}, {"MEX", "1"}}}));
+    const auto load = [&] {
+        db_->Commit(*ui_);
+        *ui_ = db_->StartTransaction();
+        VKVLPAdminContext context{package_.WFolder(), db_, ui_, L"17 - Московская"};
+        KVLP_ConvertAdminSections(context, VDirectionsHeld::ToTheEnd, 1s);
+        db_->Commit(*ui_);
+        *ui_ = db_->StartTransaction();
+    };
+    const std::wstring units = L"select code from ADM_PCHU order by 1";
+    for (const auto& [key, told] :
+         {std::pair{VLockKey{VLockKey::Kind::RoadUnits, L"17", L""}, "административную структуру дороги 17"},
+          std::pair{DirectionKey(L"3003"), "направление 3003"}}) {
+        SCOPED_TRACE(told);
+        const auto holder = Hold(key);
+        try {
+            load();
+            ADD_FAILURE() << "the load went on beside the holder";
+        } catch (const VException& e) {
+            EXPECT_EQ(WStringToUTF8(e.GetDescription())
+                          .rfind("Административная структура дороги 17 не загружена: " + std::string(told) +
+                                     " дольше 1 с загружает импорт пакета ЕКАСУИ bpd_17_1.zip пользователя ",
+                                 0),
+                      0u)
+                << WStringToUTF8(e.GetDescription());
+        }
+        if (ui_->IsActive()) db_->Rollback(*ui_);
+        *ui_ = db_->StartTransaction();
+        EXPECT_EQ(Rows(units), (Table{{L"old"}})) << "nothing changed";
+    }
+    other_->Disconnect();
+    other_.reset();
+    ASSERT_NO_VEXCEPTION(load());
+    EXPECT_EQ(Rows(units), (Table{{L"1"}}));
 }
 
 // The codes no lock row may name: longer than ADM_DIRECTION.CODE holds, or
