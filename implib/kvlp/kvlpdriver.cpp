@@ -116,8 +116,10 @@ private:
         std::vector<VLockKey> held;
         std::wstring failure;
         try {
-            const std::vector<VLockKey> road = RoadKeys();
-            const std::wstring units = UnitsRoad();
+            const std::wstring adm = AdmRoad();
+            const std::vector<VLockKey> road = RoadKeys(adm);
+            // Over every way the structure replaces the road's units.
+            const std::wstring units = c_.m_wayMode == ALL_WAYS ? adm : L"";
             refusal = directionLock_->TakeWritten([&] { return WrittenKeys(road, units); }, held);
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
@@ -184,14 +186,6 @@ private:
         return keys;
     }
 
-    // The road (PODR's "dor") whose units the administrative structure
-    // deletes before it writes the package's: with the kind chosen over every
-    // way and both of its tables there; empty otherwise.
-    std::wstring UnitsRoad() const {
-        if (c_.m_wayMode != ALL_WAYS) return L"";
-        return AdmRoad();
-    }
-
     // The road (PODR's "dor") whose administrative structure the kind writes:
     // with the kind chosen and both of its tables there; empty otherwise.
     std::wstring AdmRoad() const {
@@ -201,13 +195,14 @@ private:
     }
 
     // The road's rows that the chosen kinds write besides those of the
-    // package's directions: the administrative structure (AdmRoad), the
-    // stations (STANKM's "dor", with both of the kind's tables there).
-    std::vector<VLockKey> RoadKeys() const {
+    // package's directions: the administrative structure (of `adm`,
+    // AdmRoad), the stations (STANKM's "dor", with both of the kind's tables
+    // there).
+    std::vector<VLockKey> RoadKeys(const std::wstring& adm) const {
         std::vector<VLockKey> keys;
-        if (const std::wstring road = AdmRoad(); !road.empty())
-            keys.push_back({VLockKey::Kind::RoadUnits, road,
-                            L"Пакет загружает административную структуру дороги " + road});
+        if (!adm.empty())
+            keys.push_back({VLockKey::Kind::RoadUnits, adm,
+                            L"Пакет загружает административную структуру дороги " + adm});
         if (c_.m_dataKinds[kKVLPStationKind] && PackageFileExists(c_.m_packageFolder, L"STR.00.xml")) {
             const VKVLPPackageReader stations(c_.m_packageFolder, L"stankm");
             if (stations.IsLoaded())
