@@ -1,7 +1,6 @@
 #include "implib/ekasui/ekasuiadmworker.h"
 
 #include <mutex>
-#include <tuple>
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
@@ -94,17 +93,6 @@ std::wstring FullAdmRoadCode(const std::wstring& packageFolder) {
     const VEKASUIXmlReader units(unitsPath, L"PODR_result", L"podr", VEKASUIXmlReader::Attributes);
     if (units.HasNoRows() || !units.IsLoaded()) return L"";
     return units.GetValue(L"SITEID", L"");
-}
-
-std::wstring AdmRoadCode(const std::wstring& packageFolder) {
-    for (const auto& [file, root, row] :
-         {std::tuple{L"PODR.xml", L"PODR_result", L"podr"}, std::tuple{L"PODRGR.xml", L"PODRGR_result", L"podrgr"}}) {
-        const std::wstring path = FindPackageFile(packageFolder, file);
-        if (path.empty()) continue;
-        const VEKASUIXmlReader reader(path, root, row, VEKASUIXmlReader::Attributes);
-        if (!reader.HasNoRows() && reader.IsLoaded()) return reader.GetValue(L"SITEID", L"");
-    }
-    return L"";
 }
 
 const wchar_t* AdmTypeName(VAdmType type) {
@@ -535,6 +523,21 @@ void VAdmWorker::Summary(bool update) {
     std::lock_guard<std::mutex> lock(context_.m_summaryMutex);
     context_.m_importSummary += L" • Элементов адм. структуры:\n";
     for (const std::wstring& line : lines) context_.m_importSummary += L"     • " + line + L"\n";
+}
+
+std::wstring AdmRoadCode(const std::wstring& packageFolder) {
+    static const struct {
+        const wchar_t* file;
+        const wchar_t* root;
+        const wchar_t* row;
+    } files[] = {{L"PODR.xml", L"PODR_result", L"podr"}, {L"PODRGR.xml", L"PODRGR_result", L"podrgr"}};
+    for (const auto& [file, root, row] : files) {
+        const std::wstring path = FindPackageFile(packageFolder, file);
+        if (path.empty()) continue;
+        const VEKASUIXmlReader reader(path, root, row, VEKASUIXmlReader::Attributes);
+        if (!reader.HasNoRows() && reader.IsLoaded()) return reader.GetValue(L"SITEID", L"");
+    }
+    return L"";
 }
 
 void ImportAdm(VEKASUIImportContext* context) { VAdmWorker(*context).Run(); }
