@@ -240,6 +240,41 @@ std::vector<VLockKey> Merged(const std::vector<VLockKey>& a, const std::vector<V
 
 bool IsRoadKey(const VLockKey& key) { return key.kind != VLockKey::Kind::Direction; }
 
+// Locks the keys in their order in the transaction. Once the road's keys are
+// held `reread` (where given) is read and its keys join, the directions among
+// them taken in the same order; what it throws goes to the caller. Taken when
+// every key is; otherwise how the first one not taken ended (its key and
+// holder given), or Changed with `roadJoined` set where a road's key not read
+// before joined (given): it may sort among those held, and a round begun anew
+// takes all in order.
+VLockEnd LockInOrder(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                     std::vector<VLockKey>& keys, const std::function<std::vector<VLockKey>()>* reread,
+                     const std::wstring& mark, Clock::time_point deadline, const VDirectionWaiting& waiting,
+                     std::int64_t self, VLockKey& refused, VHolderSeen& holder, bool& roadJoined) {
+    roadJoined = false;
+    bool readAgain = reread != nullptr;
+    for (size_t index = 0;; ++index) {
+        if (readAgain && (index == keys.size() || !IsRoadKey(keys[index]))) {
+            readAgain = false;
+            if (index > 0) {
+                const std::vector<VLockKey> now = (*reread)();
+                const auto joined = std::find_if(now.begin(), now.end(), [&](const VLockKey& key) {
+                    return IsRoadKey(key) && !std::binary_search(keys.begin(), keys.end(), key);
+                });
+                roadJoined = joined != now.end();
+                if (roadJoined) refused = *joined;
+                keys = Merged(keys, now);
+                if (roadJoined) return VLockEnd::Changed;
+            }
+        }
+        if (index == keys.size()) return VLockEnd::Taken;
+        const VLockEnd end = LockKey(database, transaction, keys[index], mark, deadline, waiting, holder, self);
+        if (end == VLockEnd::Taken) continue;
+        refused = keys[index];
+        return end;
+    }
+}
+
 }  // namespace
 
 VDirectionWaiting WaitingIn(VProgressPtr& progress) {
@@ -369,47 +404,24 @@ std::optional<VDirectionRefusal> VPackageDirectionLock::TakeInOrder(std::vector<
             // A snapshot of now for every round: one older than the end of
             // the import it waited for can never lock that key.
             transaction_ = connection_->StartTransaction();
-            bool again = false;
-            bool readAgain = reread != nullptr;
-            for (size_t index = 0;; ++index) {
-                // The road's keys held: the directions are read again before
-                // they are taken, still in the one order.
-                if (readAgain && (index == keys.size() || !IsRoadKey(keys[index]))) {
-                    readAgain = false;
-                    if (index > 0) {
-                        std::vector<VLockKey> now;
-                        try {
-                            now = Read(*reread);
-                        } catch (...) {
-                            thrown = std::current_exception();
-                            break;
-                        }
-                        const bool road = std::any_of(now.begin(), now.end(), [&](const VLockKey& key) {
-                            return IsRoadKey(key) && !std::binary_search(keys.begin(), keys.end(), key);
-                        });
-                        keys = Merged(keys, now);
-                        // A road's key not read before may sort among those
-                        // held: a new round takes all in order.
-                        if (road) {
-                            again = true;
-                            break;
-                        }
-                    }
-                }
-                if (index == keys.size()) break;
-                const VLockKey& key = keys[index];
-                VHolderSeen holder;
-                const VLockEnd end = LockKey(connection_, transaction_, key, mark, deadline, waiting_, holder, self);
-                if (end == VLockEnd::Taken) continue;
-                // The holder ended after this round's snapshot began: a round
-                // begun now may take the key, until the patience is out.
-                if (end == VLockEnd::Changed && Clock::now() < deadline)
-                    again = true;
-                else
-                    refusal = Refusal(key, end == VLockEnd::Changed ? VLockEnd::Held : end, holder, patience_);
+            const VKeyReader read = [&] { return Read(*reread); };
+            VLockKey refused;
+            VHolderSeen holder;
+            bool roadJoined = false;
+            VLockEnd end = VLockEnd::Taken;
+            try {
+                end = LockInOrder(connection_, transaction_, keys, reread ? &read : nullptr, mark, deadline, waiting_,
+                                  self, refused, holder, roadJoined);
+            } catch (...) {
+                thrown = std::current_exception();
                 break;
             }
-            if (!again || thrown) break;
+            // The holder ended after this round's snapshot began: a round
+            // begun now may take the key, until the patience is out.
+            const bool again = roadJoined || (end == VLockEnd::Changed && Clock::now() < deadline);
+            if (!again && end != VLockEnd::Taken)
+                refusal = Refusal(refused, end == VLockEnd::Changed ? VLockEnd::Held : end, holder, patience_);
+            if (!again) break;
             connection_->Rollback(transaction_);
         }
     } catch (const VException& e) {
@@ -577,38 +589,18 @@ std::optional<VDirectionRefusal> LockKeysInTransaction(const std::shared_ptr<VIB
     const bool changed = transaction.changed;
     const std::wstring mark = HolderMark(holder);
     const Clock::time_point deadline = Clock::now() + patience;
+    const std::function<std::vector<VLockKey>()> reread = read;
     for (;;) {
         std::optional<VDirectionRefusal> refusal;
-        bool again = false;
-        bool readAgain = true;
-        for (size_t index = 0;; ++index) {
-            if (readAgain && (index == keys.size() || !IsRoadKey(keys[index]))) {
-                readAgain = false;
-                if (index > 0) {
-                    const std::vector<VLockKey> now = read();
-                    const bool road = std::any_of(now.begin(), now.end(), [&](const VLockKey& key) {
-                        return IsRoadKey(key) && !std::binary_search(keys.begin(), keys.end(), key);
-                    });
-                    keys = Merged(keys, now);
-                    if (road) {
-                        again = true;
-                        break;
-                    }
-                }
-            }
-            if (index == keys.size()) break;
-            const VLockKey& key = keys[index];
-            VHolderSeen seen;
-            const VLockEnd end = LockKey(database, transaction, key, mark, deadline, waiting, seen);
-            if (end == VLockEnd::Taken) continue;
-            // The holder ended after the transaction began: one begun now may
-            // take the key, until the patience is out.
-            if (end == VLockEnd::Changed && !changed && Clock::now() < deadline)
-                again = true;
-            else
-                refusal = Refusal(key, end, seen, patience);
-            break;
-        }
+        VLockKey refused;
+        VHolderSeen seen;
+        bool roadJoined = false;
+        const VLockEnd end =
+            LockInOrder(database, transaction, keys, &reread, mark, deadline, waiting, 0, refused, seen, roadJoined);
+        // The holder ended after the transaction began: one begun now may
+        // take the key, until the patience is out.
+        const bool again = end == VLockEnd::Changed && !changed && Clock::now() < deadline;
+        if (!again && end != VLockEnd::Taken) refusal = Refusal(refused, end, seen, patience);
         if (!again) {
             // A lock row made is none of the clerk's changes.
             transaction.changed = changed;
