@@ -632,6 +632,25 @@ TEST_F(SharedRoadRows, TwoPackagesOfARoadsStationsAtOnceKeepEveryStationWay) {
     EXPECT_EQ(Value(L"select count(*) from STW_POINT_TO_OBJECT"), std::to_wstring(3 * runs.size()));
 }
 
+// The kilometres stored, by direction.
+const wchar_t* const kKilometresSql =
+    L"select d.code, k.km from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = k.tpl_nst_km_period_id join ADM_WAY w "
+    L"on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = w.adm_direction_id";
+
+// The box and the kilometres of a package of direction 1001's kilometre 5
+// and a kilometre of a code too long for a direction: the package is not
+// refused, the code's rows are told with why, and 1001's kilometre is stored.
+void ExpectRefusedAlone(const std::string& shown, const std::string& longCode, const Table& kilometres) {
+    const std::string box = Timeless(shown);
+    EXPECT_EQ(box.find("Пакет не загружен"), std::string::npos) << box;
+    EXPECT_NE(box.find("строки направления " + longCode.substr(0, 40) +
+                       "… не загружены: Поле «код направления»: значение «" + longCode.substr(0, 40) +
+                       "…» длиннее допустимого: 50 знаков при допустимых 20\n"),
+              std::string::npos)
+        << box;
+    EXPECT_EQ(kilometres, (Table{{L"1001", L"5"}}));
+}
+
 class KvlpSharedRows : public implibtest::KvlpImportTest {
 protected:
     std::unique_ptr<VKVLPImportContext> Choose(std::initializer_list<size_t> kinds) {
@@ -766,17 +785,9 @@ TEST_F(KvlpSharedRows, ARowOfADirectionCodeTooLongIsRefusedAloneAndTold) {
     auto context = Choose({kKVLPDirectionKind, 1, 2});
     KVLP_ImportPackage(*context, prompt_);
     ASSERT_EQ(prompt_.boxes.size(), 1u) << testing::PrintToString(prompt_.boxes);
-    const std::string box = Timeless(prompt_.boxes[0]);
-    EXPECT_EQ(box.find("Пакет не загружен"), std::string::npos) << box;
-    EXPECT_NE(box.find(" • направлений: 1 из 1\n • путей: 1 из 1\n"), std::string::npos) << box;
-    EXPECT_NE(box.find(" • строки направления " + longCode.substr(0, 40) +
-                       "… не загружены: Поле «код направления»: значение «" + longCode.substr(0, 40) +
-                       "…» длиннее допустимого: 50 знаков при допустимых 20\n"),
-              std::string::npos)
-        << box;
-    EXPECT_EQ(Rows(L"select d.code, k.km from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = k.tpl_nst_km_period_id "
-                   L"join ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = w.adm_direction_id"),
-              (Table{{L"1001", L"5"}}));
+    EXPECT_NE(prompt_.boxes[0].find(" • направлений: 1 из 1\n • путей: 1 из 1\n"), std::string::npos)
+        << prompt_.boxes[0];
+    ExpectRefusedAlone(prompt_.boxes[0], longCode, Rows(kKilometresSql));
 }
 
 // The same for WAY.xml of an EKASUI package: a way of such a direction code
@@ -802,16 +813,7 @@ TEST_F(SharedRoadRows, AnEkasuiWayOfADirectionCodeTooLongIsRefusedAloneAndTold) 
     EkasuiRun run(db_, package, {EkasuiKind(L"Нестандартные километры")});
     run.Run();
     ASSERT_EQ(run.prompt.boxes.size(), 1u) << testing::PrintToString(run.prompt.boxes);
-    const std::string box = Timeless(run.prompt.boxes[0]);
-    EXPECT_EQ(box.find("Пакет не загружен"), std::string::npos) << box;
-    EXPECT_NE(box.find("строки направления " + longCode.substr(0, 40) +
-                       "… не загружены: Поле «код направления»: значение «" + longCode.substr(0, 40) +
-                       "…» длиннее допустимого: 50 знаков при допустимых 20\n"),
-              std::string::npos)
-        << box;
-    EXPECT_EQ(Rows(L"select d.code, k.km from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = k.tpl_nst_km_period_id "
-                   L"join ADM_WAY w on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = w.adm_direction_id"),
-              (Table{{L"1001", L"5"}}));
+    ExpectRefusedAlone(run.prompt.boxes[0], longCode, Rows(kKilometresSql));
 }
 
 }  // namespace sharedrowlocks
