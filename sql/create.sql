@@ -2682,8 +2682,9 @@ END^
 
 -- A new non-standard kilometre shifts the kilometres after it: the cached
 -- absolute starts of its way are cleared, to be computed again. A full load
--- of kilometres, which clears and recomputes every start around itself,
--- marks its own transaction, whose rows pass.
+-- of kilometres, which clears the starts of the kilometres of its own
+-- directions' ways before it and recomputes them after, marks its own
+-- transaction, whose rows pass.
 CREATE TRIGGER TRG_AFTERINS_NON_STD_KM FOR TPL_NST_KM
 ACTIVE AFTER INSERT POSITION 0
 AS

@@ -20,7 +20,7 @@
 //   ekasui_import [--update] [--ignore-dates] [--yes] [--log FILE] [--wait SECONDS] DATABASE FOLDER|ARCHIVE.zip
 //   ekasui_import [--kinds LIST] [--clear-ways] [--keep-data] [--log FILE] [--wait SECONDS] DATABASE FOLDER
 //   ekasui_import --kvlp-tables [--log FILE] [--wait SECONDS] DATABASE FOLDER
-//   ekasui_import --kvlp-admin ROAD_CODE [--log FILE] DATABASE FOLDER
+//   ekasui_import --kvlp-admin ROAD_CODE [--log FILE] [--wait SECONDS] DATABASE FOLDER
 //   ekasui_import --passport-csv [--log FILE] [--wait SECONDS] DATABASE FILE...
 //
 // With --passport-csv it imports KVL-P passport tables saved as CSV files
@@ -29,7 +29,11 @@
 // import wrote.
 //
 // --wait SECONDS is how long any of them waits for another import that holds
-// a road it loads (90 unless given).
+// a direction it writes, or rows of a road that the imports of the road's
+// several directions share and it writes too (the road's administrative
+// structure, its stations and their parks): 90 unless given. A package that
+// waits longer loads nothing and says who holds what and why the package
+// writes there; so does the administrative structure load (--kvlp-admin).
 //
 // An archive is unpacked as the program's ZIP import unpacks it, into the
 // per-user ekasui folder, which is emptied before and after the import; its
@@ -78,8 +82,10 @@ int Usage() {
            "       ekasui_import [--kinds LIST] [--clear-ways] [--keep-data] [--log FILE] [--wait SECONDS] DATABASE "
            "FOLDER\n"
            "       ekasui_import --kvlp-tables [--log FILE] [--wait SECONDS] DATABASE FOLDER\n"
-           "       ekasui_import --kvlp-admin ROAD_CODE [--log FILE] DATABASE FOLDER\n"
-           "       ekasui_import --passport-csv [--log FILE] [--wait SECONDS] DATABASE FILE...\n";
+           "       ekasui_import --kvlp-admin ROAD_CODE [--log FILE] [--wait SECONDS] DATABASE FOLDER\n"
+           "       ekasui_import --passport-csv [--log FILE] [--wait SECONDS] DATABASE FILE...\n"
+           "--wait SECONDS: how long to wait for another import that holds a direction the import writes or a road's\n"
+           "  rows it shares (the administrative structure, the stations and their parks); 90 unless given\n";
     return 2;
 }
 
@@ -253,7 +259,7 @@ int main(int argc, char** argv) {
                     return 1;
                 }
                 VKVLPAdminContext context{StringToWString(folder), database, uiTransaction, road};
-                KVLP_ConvertAdminSections(context);
+                KVLP_ConvertAdminSections(context, VDirectionsHeld::ToTheEnd, patience);
             }
             if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
             database->Disconnect();

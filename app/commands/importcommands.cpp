@@ -115,7 +115,9 @@ void VTrelvikMainFrame::OnConvertKVLPAdminSections(wxCommandEvent&) {
     if (!ChooseFolder(this, folder)) return;
     VConvertAdminSectionsFromKVLPDialog dialog(this, folder, database_, transaction_);
     if (dialog.ShowModal() != wxID_OK) return;
-    KVLP_ConvertAdminSections(dialog.GetContext());
+    // The load holds the road's units and the directions it writes until the
+    // clerk saves or cancels.
+    RunWindowImport([&] { KVLP_ConvertAdminSections(dialog.GetContext()); });
     ReloadTopGrids();
 }
 

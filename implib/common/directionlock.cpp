@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
@@ -38,7 +40,7 @@ constexpr std::chrono::milliseconds kRetryPause{250};
 // A context variable's value holds at most this many characters.
 constexpr size_t kMarkLength = 255;
 
-enum class VLockEnd { Taken, Held, Changed, NoRight, Failed, Cancelled };
+enum class VLockEnd { Taken, Held, Changed, NoRight, Failed, Cancelled, Unusable };
 
 using VHolderSeen = VDirectionRefusal::Holder;
 
@@ -135,8 +137,36 @@ VLockEnd LockOnce(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& 
 
 using Clock = std::chrono::steady_clock;
 
-std::wstring WaitingText(const std::wstring& direction, const VHolderSeen& holder) {
-    const std::wstring it = L"Направление " + direction;
+// How the texts name a key: as the object of a sentence ("направление
+// 24810", "административную структуру дороги 17"), as its subject with the
+// ending of "не загружен…", and by its pronoun.
+struct VKeyWords {
+    std::wstring object;
+    std::wstring subject;
+    std::wstring notLoaded;
+    std::wstring pronoun;
+};
+
+VKeyWords WordsOf(const VLockKey& key) {
+    switch (key.kind) {
+        case VLockKey::Kind::RoadUnits:
+            return {L"административную структуру дороги " + key.code, L"Административная структура дороги " + key.code,
+                    L"не загружена", L"её"};
+        case VLockKey::Kind::RoadStations:
+            return {L"станции дороги " + key.code + L" и их парки", L"Станции дороги " + key.code + L" и их парки",
+                    L"не загружены", L"их"};
+        case VLockKey::Kind::Direction: break;
+    }
+    return {L"направление " + key.code, L"Направление " + key.code, L"не загружено", L"его"};
+}
+
+std::wstring FirstUpper(std::wstring text) {
+    if (!text.empty()) text[0] = UpperCase(text[0]);
+    return text;
+}
+
+std::wstring WaitingText(const VLockKey& key, const VHolderSeen& holder) {
+    const std::wstring it = FirstUpper(WordsOf(key).object);
     if (!holder.known) return it + L" держит другой импорт; ожидание";
     if (holder.untilSaved)
         return it + L" держит " + holder.who +
@@ -149,22 +179,23 @@ std::wstring WaitingText(const std::wstring& direction, const VHolderSeen& holde
 // `holder` is the last holder seen. A holder that is the importer's own
 // connection (`self`) never ends while the import waits: it is refused at
 // once.
-VLockEnd LockDirection(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
-                       const std::wstring& direction, const std::wstring& mark, Clock::time_point deadline,
-                       const VDirectionWaiting& waiting, VHolderSeen& holder, std::int64_t self = 0) {
-    const std::wstring name = DirectionLockName(direction);
+VLockEnd LockKey(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction, const VLockKey& key,
+                 const std::wstring& mark, Clock::time_point deadline, const VDirectionWaiting& waiting,
+                 VHolderSeen& holder, std::int64_t self = 0) {
+    if (key.kind == VLockKey::Kind::Direction && UnusableDirectionCode(key.code)) return VLockEnd::Unusable;
+    const std::wstring name = LockRowName(key);
     for (;;) {
         const VLockEnd end = LockOnce(database, transaction, name, mark);
         if (end != VLockEnd::Held) return end;
         holder = ReadHolder(*database, name, self);
         if (holder.own) return end;
-        if (waiting && !waiting(WaitingText(direction, holder))) return VLockEnd::Cancelled;
+        if (waiting && !waiting(WaitingText(key, holder))) return VLockEnd::Cancelled;
         if (Clock::now() >= deadline) return end;
         std::this_thread::sleep_for(kRetryPause);
     }
 }
 
-VDirectionRefusal Refusal(const std::wstring& direction, VLockEnd end, const VHolderSeen& holder,
+VDirectionRefusal Refusal(const VLockKey& key, VLockEnd end, const VHolderSeen& holder,
                           std::chrono::milliseconds patience) {
     VDirectionRefusal::Kind kind = VDirectionRefusal::Kind::Failed;
     switch (end) {
@@ -172,10 +203,11 @@ VDirectionRefusal Refusal(const std::wstring& direction, VLockEnd end, const VHo
         case VLockEnd::Changed: kind = VDirectionRefusal::Kind::Changed; break;
         case VLockEnd::NoRight: kind = VDirectionRefusal::Kind::NoRight; break;
         case VLockEnd::Cancelled: kind = VDirectionRefusal::Kind::Cancelled; break;
+        case VLockEnd::Unusable: kind = VDirectionRefusal::Kind::Unusable; break;
         case VLockEnd::Taken:
         case VLockEnd::Failed: break;
     }
-    return VDirectionRefusal(direction, kind, holder, patience);
+    return VDirectionRefusal(key, kind, holder, patience);
 }
 
 std::vector<std::wstring> Sorted(std::vector<std::wstring> directions) {
@@ -185,8 +217,63 @@ std::vector<std::wstring> Sorted(std::vector<std::wstring> directions) {
     return directions;
 }
 
-// A changed direction sends the whole set round again: this many rounds at most.
-constexpr int kRounds = 10;
+// The keys in their order, each once (the first reason given kept), the empty
+// code passed over.
+std::vector<VLockKey> Sorted(std::vector<VLockKey> keys) {
+    keys.erase(std::remove_if(keys.begin(), keys.end(), [](const VLockKey& key) { return key.code.empty(); }),
+               keys.end());
+    std::stable_sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+// Whether every key of `part` is among `all` (both in order).
+bool Holds(const std::vector<VLockKey>& all, const std::vector<VLockKey>& part) {
+    return std::includes(all.begin(), all.end(), part.begin(), part.end());
+}
+
+std::vector<VLockKey> Merged(const std::vector<VLockKey>& a, const std::vector<VLockKey>& b) {
+    std::vector<VLockKey> all;
+    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(all));
+    return all;
+}
+
+bool IsRoadKey(const VLockKey& key) { return key.kind != VLockKey::Kind::Direction; }
+
+// Locks the keys in their order in the transaction. Once the road's keys are
+// held `reread` (where given) is read and its keys join, the directions among
+// them taken in the same order; what it throws goes to the caller. Taken when
+// every key is; otherwise how the first one not taken ended (its key and
+// holder given), or Changed with `roadJoined` set where a road's key not read
+// before joined (given): it may sort among those held, and a round begun anew
+// takes all in order.
+VLockEnd LockInOrder(const std::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                     std::vector<VLockKey>& keys, const std::function<std::vector<VLockKey>()>* reread,
+                     const std::wstring& mark, Clock::time_point deadline, const VDirectionWaiting& waiting,
+                     std::int64_t self, VLockKey& refused, VHolderSeen& holder, bool& roadJoined) {
+    roadJoined = false;
+    bool readAgain = reread != nullptr;
+    for (size_t index = 0;; ++index) {
+        if (readAgain && (index == keys.size() || !IsRoadKey(keys[index]))) {
+            readAgain = false;
+            if (index > 0) {
+                const std::vector<VLockKey> now = (*reread)();
+                const auto joined = std::find_if(now.begin(), now.end(), [&](const VLockKey& key) {
+                    return IsRoadKey(key) && !std::binary_search(keys.begin(), keys.end(), key);
+                });
+                roadJoined = joined != now.end();
+                if (roadJoined) refused = *joined;
+                keys = Merged(keys, now);
+                if (roadJoined) return VLockEnd::Changed;
+            }
+        }
+        if (index == keys.size()) return VLockEnd::Taken;
+        const VLockEnd end = LockKey(database, transaction, keys[index], mark, deadline, waiting, holder, self);
+        if (end == VLockEnd::Taken) continue;
+        refused = keys[index];
+        return end;
+    }
+}
 
 }  // namespace
 
@@ -207,18 +294,45 @@ VDirectionWaiting WaitingWindow(std::wstring title) {
 
 std::wstring DirectionLockName(const std::wstring& directionCode) { return L"ADM_DIRECTION " + directionCode; }
 
-VDirectionRefusal::VDirectionRefusal(std::wstring direction, Kind kind, Holder holder,
-                                     std::chrono::milliseconds patience)
-    : direction_(std::move(direction)), kind_(kind), holder_(std::move(holder)), patience_(patience) {}
-
-std::wstring VDirectionRefusal::Sentence() const {
-    return L"Направление " + direction_ + L" не загружено: " + Text(L"его") + L".";
+std::wstring LockRowName(const VLockKey& key) {
+    switch (key.kind) {
+        case VLockKey::Kind::RoadUnits: return L"ADM_DISTANTION " + key.code;
+        case VLockKey::Kind::RoadStations: return L"ADM_STATION " + key.code;
+        case VLockKey::Kind::Direction: break;
+    }
+    return DirectionLockName(key.code);
 }
 
-std::wstring VDirectionRefusal::Reason() const { return Text(L"направление " + direction_); }
+VLockKey DirectionKey(std::wstring code, std::wstring why) {
+    return {VLockKey::Kind::Direction, std::move(code), std::move(why)};
+}
+
+std::optional<std::wstring> UnusableDirectionCode(const std::wstring& code) {
+    const std::wstring field = L"код направления";
+    if (std::optional<std::wstring> altered = AlteredKeyText(field, code)) return altered;
+    const size_t length = WStringToDbText(code).size();
+    if (length > kLockCodeLength) return TooLongValueText(field, code, length, kLockCodeLength);
+    return std::nullopt;
+}
+
+VDirectionRefusal::VDirectionRefusal(VLockKey key, Kind kind, Holder holder, std::chrono::milliseconds patience)
+    : key_(std::move(key)), kind_(kind), holder_(std::move(holder)), patience_(patience) {}
+
+std::wstring VDirectionRefusal::Sentence() const {
+    const VKeyWords words = WordsOf(key_);
+    return words.subject + L" " + words.notLoaded + L": " + Text(words.pronoun) + L".";
+}
+
+std::wstring VDirectionRefusal::Reason() const { return Text(WordsOf(key_).object); }
+
+std::wstring VDirectionRefusal::PackageSentence() const {
+    return L"Пакет не загружен, ничего из него не записано: " + Reason() + L"." +
+           (key_.why.empty() ? std::wstring() : L" " + key_.why + L".");
+}
 
 std::wstring VDirectionRefusal::Text(const std::wstring& direction) const {
     switch (kind_) {
+        case Kind::Unusable: return UnusableDirectionCode(key_.code).value_or(L"код направления непригоден");
         case Kind::Cancelled:
             if (!holder_.known) return L"импорт отменён, пока ждал конца другого импорта";
             return direction + L" держит " + holder_.who + L"; ожидание его конца отменено";
@@ -242,7 +356,10 @@ std::wstring VDirectionRefusal::Text(const std::wstring& direction) const {
                    L" после того, как началась эта работа с базой; сохраните или отмените изменения и повторите импорт";
         case Kind::NoRight:
             return L"у пользователя нет права изменять и добавлять строки таблицы SRV_COMPLETE_FILL, где импорт держит "
-                   L"блокировку загружаемого направления; попросите администратора базы дать это право";
+                   L"блокировку " +
+                   std::wstring(key_.kind == VLockKey::Kind::Direction ? L"загружаемого направления"
+                                                                       : L"загружаемых данных дороги") +
+                   L"; попросите администратора базы дать это право";
         case Kind::Failed: break;
     }
     return L"не удалось закрыть " + direction +
@@ -256,12 +373,25 @@ VPackageDirectionLock::VPackageDirectionLock(std::shared_ptr<VIBDatabase> databa
 VPackageDirectionLock::~VPackageDirectionLock() { Release(); }
 
 std::optional<VDirectionRefusal> VPackageDirectionLock::Take(std::vector<std::wstring> directions) {
+    std::vector<VLockKey> keys;
+    for (std::wstring& direction : directions) keys.push_back(DirectionKey(std::move(direction)));
+    return TakeKeys(std::move(keys));
+}
+
+std::optional<VDirectionRefusal> VPackageDirectionLock::TakeKeys(std::vector<VLockKey> keys) {
+    keys = Sorted(std::move(keys));
+    return TakeInOrder(keys, nullptr);
+}
+
+std::optional<VDirectionRefusal> VPackageDirectionLock::TakeInOrder(std::vector<VLockKey>& keys,
+                                                                    const VKeyReader* reread) {
     Release();
-    directions = Sorted(std::move(directions));
-    if (directions.empty()) return std::nullopt;
+    if (keys.empty()) return std::nullopt;
     const std::wstring mark = HolderMark(holder_);
     const Clock::time_point deadline = Clock::now() + patience_;
     std::optional<VDirectionRefusal> refusal;
+    // What the reading once the road's keys were held threw, for the caller.
+    std::exception_ptr thrown;
     try {
         // The importer's own connection, whose transaction (the window's)
         // may hold a direction.
@@ -270,68 +400,96 @@ std::optional<VDirectionRefusal> VPackageDirectionLock::Take(std::vector<std::ws
             self = ReadInt64(QueryValue(database_, transaction, kAttachmentSql)).value_or(0);
         });
         connection_ = database_->AttachAnother();
-        for (int round = 0;; ++round) {
+        for (;;) {
             // A snapshot of now for every round: one older than the end of
-            // the import it waited for can never lock that direction.
+            // the import it waited for can never lock that key.
             transaction_ = connection_->StartTransaction();
-            bool again = false;
-            for (const std::wstring& direction : directions) {
-                VHolderSeen holder;
-                const VLockEnd end =
-                    LockDirection(connection_, transaction_, direction, mark, deadline, waiting_, holder, self);
-                if (end == VLockEnd::Taken) continue;
-                if (end == VLockEnd::Changed && round + 1 < kRounds) {
-                    again = true;
-                } else {
-                    refusal = Refusal(direction, end == VLockEnd::Changed ? VLockEnd::Held : end, holder, patience_);
-                }
+            const VKeyReader read = [&] { return Read(*reread); };
+            VLockKey refused;
+            VHolderSeen holder;
+            bool roadJoined = false;
+            VLockEnd end = VLockEnd::Taken;
+            try {
+                end = LockInOrder(connection_, transaction_, keys, reread ? &read : nullptr, mark, deadline, waiting_,
+                                  self, refused, holder, roadJoined);
+            } catch (...) {
+                thrown = std::current_exception();
                 break;
             }
+            // The holder ended after this round's snapshot began: a round
+            // begun now may take the key, until the patience is out.
+            const bool again = roadJoined || (end == VLockEnd::Changed && Clock::now() < deadline);
+            if (!again && end != VLockEnd::Taken)
+                refusal = Refusal(refused, end == VLockEnd::Changed ? VLockEnd::Held : end, holder, patience_);
             if (!again) break;
             connection_->Rollback(transaction_);
         }
     } catch (const VException& e) {
         GetLog().Write(VLogRecord(e.GetFullText(), 1));
-        refusal = Refusal(directions.front(), VLockEnd::Failed, {}, patience_);
+        refusal = Refusal(keys.front(), VLockEnd::Failed, {}, patience_);
     } catch (const std::exception& e) {
         VLogStream(1) << e.what();
-        refusal = Refusal(directions.front(), VLockEnd::Failed, {}, patience_);
+        refusal = Refusal(keys.front(), VLockEnd::Failed, {}, patience_);
     }
-    if (!refusal) return std::nullopt;
-    // Refused, the import holds no direction: the rows made for others go too.
-    try {
-        if (transaction_.IsActive()) connection_->Rollback(transaction_);
-    } catch (const VException& e) {
-        GetLog().Write(VLogRecord(e.GetFullText(), 1));
-    }
-    Release();
+    if (!refusal && !thrown) return std::nullopt;
+    // Refused, the import holds no key: the rows made for others go too.
+    Abandon();
+    if (thrown) std::rethrow_exception(thrown);
     return refusal;
 }
 
-std::optional<VDirectionRefusal> VPackageDirectionLock::TakeWritten(
-    const std::function<std::vector<std::wstring>()>& written, std::vector<std::wstring>& held) {
-    held = Sorted(written());
+void VPackageDirectionLock::Abandon() noexcept {
+    try {
+        if (connection_ && transaction_.IsActive()) connection_->Rollback(transaction_);
+    } catch (const VException& e) {
+        GetLog().Write(VLogRecord(e.GetFullText(), 1));
+    } catch (const std::exception& e) {
+        VLogStream(1) << e.what();
+    }
+    Release();
+}
+
+std::vector<VLockKey> VPackageDirectionLock::Read(const VKeyReader& written) {
+    std::vector<VLockKey> keys = written();
+    keys.erase(std::remove_if(keys.begin(), keys.end(),
+                              [&](const VLockKey& key) {
+                                  if (key.kind != VLockKey::Kind::Direction) return false;
+                                  std::optional<std::wstring> why = UnusableDirectionCode(key.code);
+                                  if (why) unusable_.emplace(key.code, std::move(*why));
+                                  return why.has_value();
+                              }),
+               keys.end());
+    return Sorted(std::move(keys));
+}
+
+std::optional<VDirectionRefusal> VPackageDirectionLock::TakeWritten(const VKeyReader& written,
+                                                                    std::vector<VLockKey>& held) {
+    unusable_.clear();
+    held = Read(written);
     for (int round = 0;; ++round) {
-        if (std::optional<VDirectionRefusal> refusal = Take(held)) return refusal;
-        const std::vector<std::wstring> now = Sorted(written());
-        if (std::includes(held.begin(), held.end(), now.begin(), now.end())) return std::nullopt;
+        if (std::optional<VDirectionRefusal> refusal = TakeInOrder(held, &written)) {
+            held.clear();
+            return refusal;
+        }
+        std::vector<VLockKey> now;
+        try {
+            now = Read(written);
+        } catch (...) {
+            Abandon();
+            held.clear();
+            throw;
+        }
+        if (Holds(held, now)) return std::nullopt;
         if (round == 2) {
             // Still more after the last round: the import holds none rather
             // than fewer than it writes.
-            std::vector<std::wstring> fresh;
+            std::vector<VLockKey> fresh;
             std::set_difference(now.begin(), now.end(), held.begin(), held.end(), std::back_inserter(fresh));
-            try {
-                if (transaction_.IsActive()) connection_->Rollback(transaction_);
-            } catch (const VException& e) {
-                GetLog().Write(VLogRecord(e.GetFullText(), 1));
-            }
-            Release();
+            Abandon();
             held.clear();
             return VDirectionRefusal(fresh.front(), VDirectionRefusal::Kind::Changed, {}, patience_);
         }
-        std::vector<std::wstring> all;
-        std::set_union(held.begin(), held.end(), now.begin(), now.end(), std::back_inserter(all));
-        held = std::move(all);
+        held = Merged(held, now);
     }
 }
 
@@ -369,25 +527,28 @@ std::map<std::wstring, VDirectionRefusal> LockDirectionsInTransaction(const std:
     const bool renewable = !changed;
     const std::wstring mark = HolderMark(holder);
     const Clock::time_point deadline = Clock::now() + patience;
-    for (int round = 0;; ++round) {
+    for (;;) {
         refused.clear();
         bool again = false;
         for (const std::wstring& direction : directions) {
             VHolderSeen seen;
-            const VLockEnd end = LockDirection(database, transaction, direction, mark, deadline, waiting, seen);
+            const VLockKey key = DirectionKey(direction);
+            const VLockEnd end = LockKey(database, transaction, key, mark, deadline, waiting, seen);
             if (end == VLockEnd::Taken) continue;
-            if (end == VLockEnd::Changed && renewable && round + 1 < kRounds) {
+            // The holder ended after the transaction began: one begun now
+            // may take the direction, until the patience is out.
+            if (end == VLockEnd::Changed && renewable && Clock::now() < deadline) {
                 again = true;
                 break;
             }
             if (end == VLockEnd::Cancelled) {
                 // The clerk ended the import: nothing of it loads.
                 for (const std::wstring& other : directions)
-                    refused.insert_or_assign(other,
-                                             Refusal(other, end, other == direction ? seen : VHolderSeen{}, patience));
+                    refused.insert_or_assign(other, Refusal(DirectionKey(other), end,
+                                                            other == direction ? seen : VHolderSeen{}, patience));
                 break;
             }
-            refused.emplace(direction, Refusal(direction, end, seen, patience));
+            refused.emplace(direction, Refusal(key, end, seen, patience));
         }
         if (!again) break;
         try {
@@ -396,13 +557,62 @@ std::map<std::wstring, VDirectionRefusal> LockDirectionsInTransaction(const std:
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
             for (const std::wstring& direction : directions)
-                refused.insert_or_assign(direction, Refusal(direction, VLockEnd::Failed, {}, patience));
+                refused.insert_or_assign(direction, Refusal(DirectionKey(direction), VLockEnd::Failed, {}, patience));
             return refused;
         }
     }
     // A lock row made is none of the clerk's changes.
     transaction.changed = changed;
     return refused;
+}
+
+std::optional<VDirectionRefusal> LockKeysInTransaction(const std::shared_ptr<VIBDatabase>& database,
+                                                       VIBTransaction& transaction,
+                                                       const std::function<std::vector<VLockKey>()>& written,
+                                                       const VDirectionHolder& holder,
+                                                       std::chrono::milliseconds patience,
+                                                       const VDirectionWaiting& waiting) {
+    const auto read = [&] {
+        std::vector<VLockKey> keys = written();
+        keys.erase(std::remove_if(keys.begin(), keys.end(),
+                                  [](const VLockKey& key) {
+                                      if (key.kind != VLockKey::Kind::Direction) return false;
+                                      const std::optional<std::wstring> why = UnusableDirectionCode(key.code);
+                                      if (why) VLogStream(1) << L"Направление не загружено: " << *why;
+                                      return why.has_value();
+                                  }),
+                   keys.end());
+        return Sorted(std::move(keys));
+    };
+    std::vector<VLockKey> keys = read();
+    // Begun anew, the transaction loses none of the clerk's work.
+    const bool changed = transaction.changed;
+    const std::wstring mark = HolderMark(holder);
+    const Clock::time_point deadline = Clock::now() + patience;
+    const std::function<std::vector<VLockKey>()> reread = read;
+    for (;;) {
+        std::optional<VDirectionRefusal> refusal;
+        VLockKey refused;
+        VHolderSeen seen;
+        bool roadJoined = false;
+        const VLockEnd end =
+            LockInOrder(database, transaction, keys, &reread, mark, deadline, waiting, 0, refused, seen, roadJoined);
+        // The holder ended after the transaction began: one begun now may
+        // take the key, until the patience is out.
+        const bool again = end == VLockEnd::Changed && !changed && Clock::now() < deadline;
+        if (!again && end != VLockEnd::Taken) refusal = Refusal(refused, end, seen, patience);
+        if (!again) {
+            // A lock row made is none of the clerk's changes.
+            transaction.changed = changed;
+            return refusal;
+        }
+        try {
+            RenewTransaction(*database, transaction);
+        } catch (const VException& e) {
+            GetLog().Write(VLogRecord(e.GetFullText(), 1));
+            return Refusal(keys.front(), VLockEnd::Failed, {}, patience);
+        }
+    }
 }
 
 void LetGoOfDirectionsUnchanged(VIBDatabase& database, VIBTransaction& transaction) noexcept {

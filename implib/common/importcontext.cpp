@@ -62,6 +62,12 @@ bool VImportContext::HoldsDirection(const std::wstring& directionCode) const {
     return !m_heldDirections || m_heldDirections->count(directionCode) != 0;
 }
 
+std::wstring VImportContext::RowsNotLoadedText(const std::wstring& directionCode, const std::wstring& otherwise) const {
+    const auto unusable = m_unusableDirections.find(directionCode);
+    return L"строки направления " + TextStart(directionCode) + L" не загружены: " +
+           (unusable == m_unusableDirections.end() ? otherwise : unusable->second);
+}
+
 bool VImportContext::HasChosenDataKind() const {
     return std::find(m_dataKinds.begin(), m_dataKinds.end(), true) != m_dataKinds.end();
 }

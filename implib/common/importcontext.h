@@ -78,6 +78,13 @@ public:
     // loaded. Unset where workers run without a driver: every direction.
     std::optional<std::set<std::wstring>> m_heldDirections;
     bool HoldsDirection(const std::wstring& directionCode) const;
+    // The direction codes the package names that cannot be a direction's
+    // (UnusableDirectionCode, implib/common/directionlock.h), with why, set
+    // with the held ones: their rows are refused, the other directions load.
+    std::map<std::wstring, std::wstring> m_unusableDirections;
+    // "строки направления … не загружены: " and why: the direction's code
+    // cannot be a direction's (the reason), or `otherwise`.
+    std::wstring RowsNotLoadedText(const std::wstring& directionCode, const std::wstring& otherwise) const;
     // The driver's longest waits: between two polls of a running worker, and
     // between two checks whether a started worker runs. The worker's start
     // and its end cut them short.

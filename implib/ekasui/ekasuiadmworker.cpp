@@ -525,6 +525,21 @@ void VAdmWorker::Summary(bool update) {
     for (const std::wstring& line : lines) context_.m_importSummary += L"     • " + line + L"\n";
 }
 
+std::wstring AdmRoadCode(const std::wstring& packageFolder) {
+    static const struct {
+        const wchar_t* file;
+        const wchar_t* root;
+        const wchar_t* row;
+    } files[] = {{L"PODR.xml", L"PODR_result", L"podr"}, {L"PODRGR.xml", L"PODRGR_result", L"podrgr"}};
+    for (const auto& [file, root, row] : files) {
+        const std::wstring path = FindPackageFile(packageFolder, file);
+        if (path.empty()) continue;
+        const VEKASUIXmlReader reader(path, root, row, VEKASUIXmlReader::Attributes);
+        if (!reader.HasNoRows() && reader.IsLoaded()) return reader.GetValue(L"SITEID", L"");
+    }
+    return L"";
+}
+
 void ImportAdm(VEKASUIImportContext* context) { VAdmWorker(*context).Run(); }
 
 VSqlTexts AdmWorkerStatementTexts() {

@@ -24,6 +24,10 @@ void ImportAdm(VEKASUIImportContext* context);
 // a run of ImportAdm over every way deletes before it writes the package's:
 // where PODRGR.xml is a full one and both files have rows; empty otherwise.
 std::wstring FullAdmRoadCode(const std::wstring& packageFolder);
+// The road whose administrative structure a run of ImportAdm writes: the
+// SITEID of PODR.xml, else (an update without units) of PODRGR.xml; empty
+// where neither file has a row.
+std::wstring AdmRoadCode(const std::wstring& packageFolder);
 
 // " (ROWSTAMP: <rowstamp>)", the end of a rejected row's message.
 inline std::wstring RowstampPart(const std::wstring& rowstamp) { return L" (ROWSTAMP: " + rowstamp + L")"; }

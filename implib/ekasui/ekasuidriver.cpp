@@ -14,6 +14,7 @@
 #include "baselib/text.h"
 #include "baselib/vtime.h"
 #include "dblib/dblib.h"
+#include "implib/ekasui/ekasuiadmworker.h"
 #include "implib/ekasui/ekasuistatements.h"
 #include "implib/ekasui/ekasuixmlreader.h"
 #include "implib/common/heldretry.h"
@@ -30,6 +31,9 @@
 #include "implib/common/wayqueries.h"
 
 namespace {
+
+// The lead of the results' line of a package that loads nothing.
+const wchar_t* const kPackageRefused = L"Пакет не загружен, ничего из него не записано: ";
 
 const wchar_t* const kStoreDefaultKmLengthSql = L"update SRV_OPTIONS set DEFAULT_KM_LENGTH = ?";
 const char* const kRoadIdsSql = "select ID from ADM_ROAD";
@@ -59,6 +63,24 @@ std::wstring UnreadFilesText(const std::map<std::wstring, VEKASUIImportContext::
         text += L"\n";
     }
     return text;
+}
+
+// The SITEID of the first row of a package file, empty where the file is
+// missing or not read.
+std::wstring FirstRowSiteId(const std::wstring& folder, const std::wstring& file) {
+    const std::wstring path = FindPackageFile(folder, file);
+    if (path.empty()) return L"";
+    const std::wstring stem = file.substr(0, file.find(L'.'));
+    const VEKASUIXmlReader reader(path, stem + L"_result", Lower(stem), VEKASUIXmlReader::Attributes);
+    if (reader.HasNoRows() || !reader.IsLoaded()) return L"";
+    return reader.GetValue(L"SITEID", L"");
+}
+
+// Why a package whose administrative structure replaces the road's units
+// writes a direction whose ways have sections of them.
+std::wstring UnitSectionsWhy(const std::wstring& road, const std::wstring& direction) {
+    return L"Административная структура пакета заменяет подразделения дороги " + road + L", а на путях направления " +
+           direction + L" есть их участки";
 }
 
 class VDriver {
@@ -151,6 +173,7 @@ private:
             } else {
                 // Without WAY.xml's rows the directions UP.xml names are held.
                 if (!wayLoaded) {
+                    directionsFile_ = L"UP.xml";
                     do {
                         const std::wstring direction = up.GetValue(L"UP_NOM", L"");
                         if (!IsBlankText(direction)) wayDirections.insert(direction);
@@ -326,12 +349,13 @@ private:
         return true;
     }
 
-    // The package's directions (held_) and, where its administrative
-    // structure replaces the road's units (a full one over every way), those
-    // whose ways have sections of the road's units, held to the end of the
-    // import; false after the results box tells why another import keeps one
-    // or that the clerk stopped the wait. The rows of another direction are
-    // not loaded.
+    // What the package writes, held to the end of the import: its directions
+    // (held_), the road's rows its kinds write besides (the administrative
+    // structure, the stations and their parks), and, where its administrative
+    // structure replaces the road's units (a full one over every way), the
+    // directions whose ways have sections of those units. False after the
+    // results box tells why another import keeps one or that the clerk
+    // stopped the wait. The rows of another direction are not loaded.
     bool LockDirections() {
         VDirectionWaiting waiting = [this](const std::wstring& text) {
             if (!waiting_) waiting_ = MakeProgressWindow(1, L"Импорт данных из ЕКАСУИ", true);
@@ -343,28 +367,39 @@ private:
                                                     c_.m_heldPatience, std::move(waiting));
         std::optional<VDirectionRefusal> refusal;
         std::wstring failure;
+        std::vector<VLockKey> held;
         try {
             const std::wstring road = UnitsRoad();
-            const std::vector<std::wstring> package = held_;
+            std::vector<VLockKey> package = RoadKeys();
+            for (const std::wstring& direction : held_)
+                package.push_back(DirectionKey(direction,
+                                               directionsFile_ == L"WAY.xml"
+                                                   ? L"Пути направления " + direction + L" есть в файле WAY.xml пакета"
+                                                   : L"Направление " + direction + L" есть в файле " + directionsFile_ +
+                                                         L" пакета"));
             refusal = directionLock_->TakeWritten(
                 [&] {
-                    std::vector<std::wstring> directions = package;
-                    if (!road.empty())
+                    std::vector<VLockKey> keys = package;
+                    if (!road.empty()) {
+                        std::vector<std::wstring> directions;
                         RunInOwnTransaction(db_, [&](VIBTransaction& transaction) {
                             VIBSqlStatement statement(c_.m_database, transaction, kRoadSectionDirectionCodesSql);
                             QueryBoundColumn(statement, directions, road);
                         });
-                    return directions;
+                        for (const std::wstring& direction : directions)
+                            keys.push_back(DirectionKey(direction, UnitSectionsWhy(road, direction)));
+                    }
+                    return keys;
                 },
-                held_);
+                held);
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
-            failure = L"Направления не загружены: направления с участками подразделений дороги не прочитаны: " +
+            failure = kPackageRefused + std::wstring(L"направления с участками подразделений дороги не прочитаны: ") +
                       e.GetDescription();
         }
         waiting_.reset();
         if (refusal || !failure.empty()) {
-            const std::wstring sentence = refusal ? refusal->Sentence() : failure;
+            const std::wstring sentence = refusal ? refusal->PackageSentence() : failure;
             VLogStream(1) << sentence;
             reporter_->Report('E', -32766, sentence, L"", L"", "", L"");
             c_.m_importSummary += L" • " + sentence + L"\n";
@@ -372,7 +407,11 @@ private:
             db_.Commit(own_);
             return false;
         }
+        held_.clear();
+        for (const VLockKey& key : held)
+            if (key.kind == VLockKey::Kind::Direction) held_.push_back(key.code);
         c_.m_heldDirections.emplace(held_.begin(), held_.end());
+        c_.m_unusableDirections = directionLock_->Unusable();
         // A snapshot that sees what the directions' last import committed.
         RenewTransaction(db_, own_);
         return true;
@@ -386,6 +425,36 @@ private:
             if (kinds_[index].role == VEKASUIKindRole::Adm && c_.m_dataKinds[index] && c_.m_wayMode == ALL_WAYS)
                 return FullAdmRoadCode(c_.m_packageFolder);
         return L"";
+    }
+
+    // The road's rows that the chosen kinds write besides those of the
+    // package's directions, by the road their file's first row names: the
+    // administrative structure (AdmRoadCode), the stations and their parks.
+    std::vector<VLockKey> RoadKeys() const {
+        std::vector<VLockKey> keys;
+        for (size_t index = 0; index < kinds_.size(); ++index) {
+            const VEKASUIKind& kind = kinds_[index];
+            if (!c_.m_dataKinds[index] || (kind.role == VEKASUIKindRole::Park && c_.m_wayMode == MAIN_WAYS)) continue;
+            if (kind.role == VEKASUIKindRole::Adm) {
+                const std::wstring road = AdmRoadCode(c_.m_packageFolder);
+                keys.push_back({VLockKey::Kind::RoadUnits, road,
+                                L"Пакет загружает административную структуру дороги " + road});
+            }
+            if (kind.stationsFile) {
+                const std::wstring road = FirstRowSiteId(c_.m_packageFolder, kind.stationsFile);
+                keys.push_back({VLockKey::Kind::RoadStations, road,
+                                kind.role == VEKASUIKindRole::Park ? L"Пакет загружает парки станций дороги " + road +
+                                                                         L", фиктивный парк каждой её станции тоже"
+                                                                   : L"Пакет загружает станции дороги " + road});
+            }
+        }
+        // A code that names no road holds nothing: the kind finds no road.
+        keys.erase(std::remove_if(keys.begin(), keys.end(),
+                                  [](const VLockKey& key) {
+                                      return IsBlankText(key.code) || UnusableDirectionCode(key.code);
+                                  }),
+                   keys.end());
+        return keys;
     }
 
     // The built-in road of a whole-number code (its low 16 bits).
@@ -612,8 +681,10 @@ private:
     // box (LetGoOfDirections), or last of all.
     std::unique_ptr<VPackageDirectionLock> directionLock_;
     // The directions the import holds, sorted: those of WAY.xml, or of
-    // UP.xml when WAY.xml was not read.
+    // UP.xml when WAY.xml was not read (directionsFile_), and those of the
+    // road's units' sections its administrative structure replaces.
     std::vector<std::wstring> held_;
+    std::wstring directionsFile_ = L"WAY.xml";
     VEKASUIImportContext& c_;
     VImportPrompt& prompt_;
     const VEKASUIKindTable& kinds_;

@@ -33,7 +33,8 @@ const VEKASUIKindTable& EKASUIKinds() {
         {L"Искусственные сооружения", VEKASUIKindRole::Counted,
          {{L"Подготовка к загрузке искусственных сооружений...", L"Импорт искусственных сооружений: ", ImportISSO}}},
         {L"Станции", VEKASUIKindRole::Counted,
-         {{L"Подготовка к загрузке границ станций...", L"Импорт границ станций: ", ImportStationsSW}}},
+         {{L"Подготовка к загрузке границ станций...", L"Импорт границ станций: ", ImportStationsSW}},
+         L"STANKM.xml"},
         {L"Стрелки", VEKASUIKindRole::Counted,
          {{L"Подготовка к загрузке стрелок...", L"Импорт стрелок: ", ImportSwitches}}},
         {L"Уравнительные приборы", VEKASUIKindRole::Counted,
@@ -84,7 +85,8 @@ const VEKASUIKindTable& EKASUIKinds() {
         {L"Класс линии", VEKASUIKindRole::Uncounted,
          {{L"Подготовка к загрузке классов линии...", L"Импорт классов линии: ", ImportLineClass}}},
         {L"Парки", VEKASUIKindRole::Park,
-         {{L"Подготовка к загрузке парков...", L"", ImportPark, VProgressForm::Phases}}},
+         {{L"Подготовка к загрузке парков...", L"", ImportPark, VProgressForm::Phases}},
+         L"UP.xml"},
     };
     return kinds;
 }

@@ -41,6 +41,10 @@ struct VEKASUIKind {
     const wchar_t* title;
     VEKASUIKindRole role;
     std::vector<VEKASUIWorkerStep> steps;
+    // A kind that writes the stations of a road or their parks (rows the
+    // imports of the road's several directions share): the package file whose
+    // first row names the road (SITEID). Null for the others.
+    const wchar_t* stationsFile = nullptr;
 };
 
 // The kinds in the order of the import; the import dialog lists them, and

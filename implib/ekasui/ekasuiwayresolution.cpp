@@ -266,7 +266,7 @@ bool HeldDirection(VEKASUIImportContext& context, const std::wstring& directionC
     // A direction the database refused is told with its ways: none of its
     // rows loads after it, though another import made it meanwhile.
     if (context.HoldsDirection(directionCode)) return !IsRefusedDirection(context, directionCode);
-    TellOnce(context, L"строки направления " + directionCode + L" не загружены: его путей нет в файле WAY.xml пакета");
+    TellOnce(context, context.RowsNotLoadedText(directionCode, L"его путей нет в файле WAY.xml пакета"));
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include <locale>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
@@ -12,6 +13,7 @@
 #include "implib/common/dberrortext.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/requiredvalues.h"
+#include "implib/common/wayqueries.h"
 #include "implib/kvlp/kvlpimportcontext.h"
 #include "implib/kvlp/kvlpsrvreporter.h"
 #include "implib/kvlp/kvlpstatements.h"
@@ -35,9 +37,11 @@ const VKVLPWorkerProfile kWayProfile = {
 };
 
 // Directions and ways are emptied, table by table, before the rows when the
-// import is told to clear them. A table that cannot be emptied (other data
-// still refers to its rows) keeps what it held and gets no rows: its stage
-// says why in the report and the summary, and writes nothing.
+// import is told to clear them: those of the directions the import holds
+// (every direction of the database when it began, where a driver runs it),
+// never one another import made meanwhile. A table that cannot be emptied
+// (other data still refers to its rows) keeps what it held and gets no rows:
+// its stage says why in the report and the summary, and writes nothing.
 class VClearingWorker : public VKVLPWorker {
 protected:
     // `items` names the table's rows for the user ("Направления").
@@ -48,10 +52,23 @@ protected:
     // False after a refusal was logged, reported and put into the summary.
     bool Clear() override {
         if (!context_.m_clearDirectionsAndWays) return true;
+        // All of the table's rows or none.
+        ExecuteImmediate(L"SAVEPOINT KVLP_CLEARING");
         try {
-            ExecuteImmediate(clearSql_);
+            std::vector<std::wstring> directions;
+            if (context_.m_heldDirections)
+                directions.assign(context_.m_heldDirections->begin(), context_.m_heldDirections->end());
+            else
+                QueryColumn(context_.m_database, transaction_, std::wstring(kDirectionCodesSql), directions);
+            VIBSqlStatement clear(context_.m_database, transaction_, clearSql_);
+            for (const std::wstring& direction : directions) {
+                clear.SetAll(direction);
+                clear.Execute();
+            }
+            ExecuteImmediate(L"RELEASE SAVEPOINT KVLP_CLEARING");
             return true;
         } catch (const VException& e) {
+            ExecuteImmediate(L"ROLLBACK TO SAVEPOINT KVLP_CLEARING");
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
             const std::wstring table = ForeignKeyTable(e.GetDescription());
             std::wstring cause = table.empty() ? e.GetDescription() : L"на них ссылаются данные таблицы " + table;

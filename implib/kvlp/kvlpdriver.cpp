@@ -99,12 +99,11 @@ public:
     }
 
 private:
-    // The package's directions, held to the end of the import; false after
-    // the results box tells why another import keeps one or that the clerk
-    // stopped the wait. The rows of another direction are not loaded.
-    // Emptying the directions or the ways writes every direction of the
-    // database: all of them are held then, those another import made while
-    // they were taken too.
+    // What the package writes, held to the end of the import: its
+    // directions, the road's rows its kinds write besides (WrittenKeys);
+    // false after the results box tells why another import keeps one or that
+    // the clerk stopped the wait. The rows of another direction are not
+    // loaded.
     bool LockDirections() {
         VDirectionWaiting waiting = [this](const std::wstring& text) {
             if (!waiting_) waiting_ = MakeProgressWindow(1, L"Импорт данных из БПД КВЛП", true);
@@ -114,18 +113,22 @@ private:
             c_.m_database, VDirectionHolder{L"импорт пакета КВЛП " + PackageFolderName(c_.m_packageFolder)},
             c_.m_heldPatience, std::move(waiting));
         std::optional<VDirectionRefusal> refusal;
-        std::vector<std::wstring> directions;
+        std::vector<VLockKey> held;
         std::wstring failure;
         try {
-            const std::wstring road = UnitsRoad();
-            refusal = directionLock_->TakeWritten([&] { return WrittenDirections(road); }, directions);
+            const std::wstring adm = AdmRoad();
+            const std::vector<VLockKey> road = RoadKeys(adm);
+            // Over every way the structure replaces the road's units.
+            const std::wstring units = c_.m_wayMode == ALL_WAYS ? adm : L"";
+            refusal = directionLock_->TakeWritten([&] { return WrittenKeys(road, units); }, held);
         } catch (const VException& e) {
             GetLog().Write(VLogRecord(e.GetFullText(), 1));
-            failure = L"Направления не загружены: список направлений базы данных не прочитан: " + e.GetDescription();
+            failure = L"Пакет не загружен, ничего из него не записано: список направлений базы данных не прочитан: " +
+                      e.GetDescription();
         }
         waiting_.reset();
         if (refusal || !failure.empty()) {
-            const std::wstring sentence = refusal ? refusal->Sentence() : failure;
+            const std::wstring sentence = refusal ? refusal->PackageSentence() : failure;
             VLogStream(1) << sentence;
             reporter_->Report('E', kDbError, sentence, L"", L"", "", L"");
             {
@@ -138,40 +141,90 @@ private:
             Finish();
             return false;
         }
-        c_.m_heldDirections.emplace(directions.begin(), directions.end());
+        c_.m_heldDirections.emplace();
+        for (const VLockKey& key : held)
+            if (key.kind == VLockKey::Kind::Direction) c_.m_heldDirections->insert(key.code);
+        c_.m_unusableDirections = directionLock_->Unusable();
         // A snapshot that sees what the directions' last import committed.
         RenewTransaction(db_, own_);
         return true;
     }
 
-    // The directions the package writes: those its tables name; where the
-    // clearing runs (either kind chosen), every one of the database; where
-    // the administrative structure replaces its road's units (every way),
-    // those whose ways have sections of the road's units (UnitsRoad).
-    std::vector<std::wstring> WrittenDirections(const std::wstring& road) {
-        std::vector<std::wstring> directions = c_.m_directionCodes;
+    // What the package writes: the directions its tables name; where the
+    // clearing runs (either kind chosen), every one of the database (it
+    // deletes the directions and ways it holds); where the administrative
+    // structure replaces its road's units (`units`, every way), those whose
+    // ways have sections of the road's units; and the road's own rows
+    // (`road`, RoadKeys).
+    std::vector<VLockKey> WrittenKeys(const std::vector<VLockKey>& road, const std::wstring& units) {
+        std::vector<VLockKey> keys = road;
+        for (const std::wstring& direction : c_.m_directionCodes)
+            keys.push_back(DirectionKey(direction, L"Направление " + direction + L" названо в таблицах пакета"));
         const bool clearing =
             c_.m_clearDirectionsAndWays && (c_.m_dataKinds[kKVLPDirectionKind] || c_.m_dataKinds[kKVLPWayKind]);
-        if (clearing || !road.empty())
+        if (clearing || !units.empty())
             RunInOwnTransaction(db_, [&](VIBTransaction& transaction) {
-                if (clearing) QueryColumn(c_.m_database, transaction, std::wstring(kDirectionCodesSql), directions);
-                if (!road.empty()) {
+                std::vector<std::wstring> directions;
+                if (clearing) {
+                    QueryColumn(c_.m_database, transaction, std::wstring(kDirectionCodesSql), directions);
+                    for (const std::wstring& direction : directions)
+                        keys.push_back(DirectionKey(direction, L"Пакет удаляет направления и пути базы данных, "
+                                                               L"направление " +
+                                                                   direction + L" среди них"));
+                }
+                if (!units.empty()) {
+                    directions.clear();
                     VIBSqlStatement statement(c_.m_database, transaction, kRoadSectionDirectionCodesSql);
-                    QueryBoundColumn(statement, directions, road);
+                    QueryBoundColumn(statement, directions, units);
+                    for (const std::wstring& direction : directions)
+                        keys.push_back(DirectionKey(direction, L"Административная структура пакета заменяет "
+                                                               L"подразделения дороги " +
+                                                                   units + L", а на путях направления " + direction +
+                                                                   L" есть их участки"));
                 }
             });
-        return directions;
+        return keys;
     }
 
-    // The road (PODR's "dor") whose units the administrative structure
-    // deletes before it writes the package's: with the kind chosen over every
-    // way and both of its tables there; empty otherwise.
-    std::wstring UnitsRoad() const {
-        if (!c_.m_dataKinds[kKVLPAdmKind] || c_.m_wayMode != ALL_WAYS ||
-            !PackageFileExists(c_.m_packageFolder, L"PODRGR.00.xml"))
-            return L"";
+    // The road (PODR's "dor") whose administrative structure the kind writes:
+    // with the kind chosen and both of its tables there; empty otherwise.
+    std::wstring AdmRoad() const {
+        if (!c_.m_dataKinds[kKVLPAdmKind] || !PackageFileExists(c_.m_packageFolder, L"PODRGR.00.xml")) return L"";
         const VKVLPPackageReader units(c_.m_packageFolder, L"podr");
         return units.IsLoaded() ? units.GetRoadCode() : L"";
+    }
+
+    // The road's rows that the chosen kinds write besides those of the
+    // package's directions: the administrative structure (of `adm`,
+    // AdmRoad), the stations (STANKM's "dor", with both of the kind's tables
+    // there).
+    std::vector<VLockKey> RoadKeys(const std::wstring& adm) const {
+        std::vector<VLockKey> keys;
+        if (!adm.empty())
+            keys.push_back({VLockKey::Kind::RoadUnits, adm,
+                            L"Пакет загружает административную структуру дороги " + adm});
+        if (c_.m_dataKinds[kKVLPStationKind] && PackageFileExists(c_.m_packageFolder, L"STR.00.xml")) {
+            const VKVLPPackageReader stations(c_.m_packageFolder, L"stankm");
+            if (stations.IsLoaded())
+                keys.push_back({VLockKey::Kind::RoadStations, stations.GetRoadCode(),
+                                L"Пакет загружает станции дороги " + stations.GetRoadCode()});
+        }
+        // A code that names no road holds nothing: the kind finds no road.
+        keys.erase(std::remove_if(keys.begin(), keys.end(),
+                                  [](const VLockKey& key) {
+                                      return IsBlankText(key.code) || UnusableDirectionCode(key.code);
+                                  }),
+                   keys.end());
+        return keys;
+    }
+
+    // The package's directions the import holds: those of its tables but a
+    // code that cannot be a direction's.
+    std::vector<std::wstring> OwnDirections() const {
+        std::vector<std::wstring> own;
+        for (const std::wstring& direction : c_.m_directionCodes)
+            if (c_.HoldsDirection(direction)) own.push_back(direction);
+        return own;
     }
 
     // Only a whole number goes into the statement.
@@ -242,7 +295,7 @@ private:
 
     void ResetKmStarts() {
         ShortStep(L"Абсолютные начала километров не сброшены", [this](VIBTransaction& transaction) {
-            ResetKmAbsStart(c_.m_database, transaction, c_.m_directionCodes);
+            ResetKmAbsStart(c_.m_database, transaction, OwnDirections());
         });
     }
 
@@ -283,7 +336,7 @@ private:
 
     void UpdateKmStarts() {
         ShortStep(L"Абсолютные начала километров не пересчитаны", [this](VIBTransaction& transaction) {
-            UpdateKmAbsStart(c_.m_database, transaction, c_.m_directionCodes);
+            UpdateKmAbsStart(c_.m_database, transaction, OwnDirections());
         });
     }
 

@@ -28,3 +28,5 @@ constexpr size_t kKVLPDirectionKind = 0;
 constexpr size_t kKVLPWayKind = 1;
 constexpr size_t kKVLPKmKind = 2;
 constexpr size_t kKVLPAdmKind = 3;
+// The station bounds, which write the road's stations.
+constexpr size_t kKVLPStationKind = 5;

@@ -124,7 +124,7 @@ bool KVLP_GetWayPeriod(VKVLPImportContext& context, std::int32_t& periodId, cons
     // A direction the import does not hold (not read from the package
     // before the import): its rows are not loaded, and the results tell it once.
     if (!context.HoldsDirection(directionCode)) {
-        const std::wstring text = L"строки направления " + directionCode + L" не загружены: импорт его не держит";
+        const std::wstring text = context.RowsNotLoadedText(directionCode, L"импорт его не держит");
         reporter.Report('E', -6, text, L"", L"", "", L"");
         TellOnce(context, text);
         cache.emplace(wayKey, -1);

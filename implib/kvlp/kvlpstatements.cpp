@@ -10,8 +10,9 @@
 #include "implib/kvlp/kvlprailworkers.h"
 #include "implib/kvlp/kvlpsectionworkers.h"
 
-const wchar_t* const kClearDirectionsSql = L"delete from adm_direction";
-const wchar_t* const kClearWaysSql = L"delete from adm_way";
+const wchar_t* const kClearDirectionsSql = L"delete from adm_direction where code = ?";
+const wchar_t* const kClearWaysSql =
+    L"delete from adm_way where adm_direction_id in (select id from adm_direction where code = ?)";
 const char* const kKvlpDirectionsSql = "select d.code, d.ENU_DIR_TYPE_ID, d.id from ADM_DIRECTION d order by d.code";
 const char* const kKvlpWayMapSql =
     "select d.code, w.code, w.id from ADM_WAY w left join ADM_DIRECTION d on w.ADM_DIRECTION_ID = d.id order by "

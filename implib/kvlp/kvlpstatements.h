@@ -5,7 +5,8 @@
 
 #include "dblib/dblib.h"
 
-// Emptied before their rows when the import is told to clear them.
+// Emptied before their rows when the import is told to clear them, one
+// direction at a time, those the import holds (marker: the direction code).
 extern const wchar_t* const kClearDirectionsSql;
 extern const wchar_t* const kClearWaysSql;
 // Direction code, type and id, by code.

@@ -193,7 +193,7 @@ bool VKVLPWorker::PassesDirectionFilter() {
         VLogStream(1) << text;
         reporter_->Report('W', -27, text, L"", L"", "", L"");
         if (untyped_.insert(direction_).second)
-            AddSummaryLine(L"строки направления " + direction_ + L" не загружены: направления нет в базе данных");
+            AddSummaryLine(context_.RowsNotLoadedText(direction_, L"направления нет в базе данных"));
         return false;
     }
     switch (context_.m_wayMode) {

@@ -2,15 +2,19 @@
 
 #include <boost/format.hpp>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "baselib/exceptions.h"
 #include "baselib/log.h"
 #include "baselib/progress.h"
 #include "baselib/text.h"
+#include "implib/common/directionlock.h"
 #include "implib/common/identityclash.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/packagefile.h"
 #include "implib/common/rowsetxmlreader.h"
+#include "implib/common/wayqueries.h"
 #include "implib/kvlpconvert/kvlpconvertmerge.h"
 #include "implib/kvlpconvert/kvlpconvertstatements.h"
 #include "implib/kvlpconvert/kvlpconvertway.h"
@@ -153,7 +157,7 @@ VSqlTexts KvlpAdminStatementTexts() {
     return texts;
 }
 
-void KVLP_ConvertAdminSections(VKVLPAdminContext& context) {
+void KVLP_ConvertAdminSections(VKVLPAdminContext& context, VDirectionsHeld held, std::chrono::milliseconds patience) {
     const std::wstring road = context.m_roadText;
     if (!context.m_uiTransaction->IsActive()) *context.m_uiTransaction = context.m_database->StartTransaction();
     VProgressPtr progress = MakeProgressWindow(1, L"Загрузка данных КВЛ-П", false);
@@ -184,6 +188,31 @@ void KVLP_ConvertAdminSections(VKVLPAdminContext& context) {
         } while (wayRows.Next());
     }
     load.Step();
+
+    // What the load writes, held as every import holds it: the road's units,
+    // the directions of the ways it gives sections, and those whose ways have
+    // sections of the road's units, which go with the units it deletes.
+    const std::wstring roadCode = road.substr(0, road.find(L" - "));
+    VIBTransaction& transaction = *context.m_uiTransaction;
+    const std::optional<VDirectionRefusal> refusal = LockKeysInTransaction(
+        context.m_database, transaction,
+        [&] {
+            std::vector<VLockKey> keys = {{VLockKey::Kind::RoadUnits, roadCode, L""}};
+            for (const auto& [id, way] : ways) keys.push_back(DirectionKey(KVLP_DirectionOfWay(way)));
+            std::vector<std::wstring> directions;
+            VIBSqlStatement statement(context.m_database, transaction, kRoadSectionDirectionCodesSql);
+            QueryBoundColumn(statement, directions, roadCode);
+            for (const std::wstring& direction : directions) keys.push_back(DirectionKey(direction));
+            return keys;
+        },
+        {L"загрузка административной структуры КВЛ-П", held}, patience, WaitingWindow(L"Загрузка данных КВЛ-П"));
+    if (refusal) {
+        LetGoOfDirectionsUnchanged(*context.m_database, transaction);
+        const std::wstring text =
+            L"Административная структура дороги " + roadCode + L" не загружена: " + refusal->Reason() + L".";
+        VLogStream(1) << text;
+        throw V_SIMPLE_EXCEPTION(L"Административная структура не загружена", text);
+    }
 
     load.Execute(kDeleteRoadUnits, road);
 

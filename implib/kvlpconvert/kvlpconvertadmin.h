@@ -5,10 +5,12 @@
 // the ways' current periods. Every statement runs in the context's
 // user-interface transaction, started when none is open; nothing is
 // committed or rolled back.
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "dblib/dblib.h"
+#include "implib/common/directionlock.h"
 
 struct VKVLPAdminContext {
     std::wstring m_folder;
@@ -27,4 +29,11 @@ extern const wchar_t* const kKVLPRoadsQuery;
 // VSimpleException "Ошибка разбора XML" before anything changes. A failing
 // section statement, or a section row without whole-number bounds, is
 // logged and skipped; other database errors reach the caller.
-void KVLP_ConvertAdminSections(VKVLPAdminContext& context);
+// Before it deletes anything the load holds, in the user-interface
+// transaction and as `held` says, what it writes (LockKeysInTransaction):
+// the road's administrative structure, the directions of the main ways and
+// those whose ways have sections of the road's units. Another import that
+// keeps one past `patience`, or a wait the clerk cancels, changes nothing and
+// throws VSimpleException with the reason in Russian.
+void KVLP_ConvertAdminSections(VKVLPAdminContext& context, VDirectionsHeld held = VDirectionsHeld::UntilSaved,
+                               std::chrono::milliseconds patience = kHeldPatience);

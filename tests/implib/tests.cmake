@@ -9,7 +9,8 @@ trelvik_layer_tests(implib DEPENDS PkgConfig::IMPLIB_TEST_LIBZIP DATABASE "Repor
   "Curves.*" "RoadCodes.*" "Stations.*" "Parks.*" "AdmStructure.*" "EKASUIImportTool.*" "KvlpConvertLoaders.*"
   "KvlpConvertWay.*" "KvlpConvertDelete.*" "KvlpConvertDriver.*" "KvlpConvertDirections.*" "KvlpConvertAdmin.*" "PassportCsvDatabase.*" "PassportCsvExport.*"
   "InsertRowStatements.*" "KVLPImport*" "EkasuiCodesCsv.*" "EkasuiCodesCsvLookups.*"
-  "WayIdentifierImports.*" "IdentityClash.*" "KmTriggerSwitch.*" "DirectionLocks.*" "DirectionLockRights.*" "EKASUIDriverRights.*")
+  "WayIdentifierImports.*" "IdentityClash.*" "KmTriggerSwitch.*" "DirectionLocks.*" "DirectionLockRights.*" "EKASUIDriverRights.*"
+  "SharedRoadRows.*" "KvlpSharedRows.*" "LockKeys.*")
 # The import tool, run on a package or a way-identifier file by its tests.
 target_compile_definitions(implib_tests PRIVATE TRELVIK_EKASUI_IMPORT="$<TARGET_FILE:ekasui_import>")
 add_dependencies(implib_tests ekasui_import)

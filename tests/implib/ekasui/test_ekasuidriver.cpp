@@ -1104,12 +1104,14 @@ TEST_F(EKASUIDriver, AWaitTheClerkCancelsLoadsNothingAndSaysSo) {
         << testing::PrintToString(windows);
     const auto boxes = Timeless(prompt_.Seen());
     ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
-    EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Направление 1001 не загружено: его держит "
-                             "импорт пакета ЕКАСУИ bpd_17_другой.zip пользователя ",
+    EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Пакет не загружен, ничего из него не записано: "
+                             "направление 1001 держит импорт пакета ЕКАСУИ bpd_17_другой.zip пользователя ",
                              0),
               0u)
         << boxes[0];
-    EXPECT_NE(boxes[0].find("; ожидание его конца отменено.\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"), std::string::npos)
+    EXPECT_NE(boxes[0].find("; ожидание его конца отменено. Пути направления 1001 есть в файле WAY.xml пакета.\n\n\n"
+                            "Импорт выполнен за ЧЧ:ММ:СС"),
+              std::string::npos)
         << boxes[0];
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"0");
     EXPECT_EQ(Value(L"select count(*) from ADM_WAY"), L"0");
@@ -1481,12 +1483,14 @@ TEST_F(EKASUIDriver, TheSamePackageTwiceAtOnceEndsWithOnePackagesRows) {
     const std::string& told = boxes.back();
     EXPECT_EQ(
         told.rfind(
-            "info Результаты импорта: Импортировано:\n\n • Направление 1001 не загружено: его дольше 2 с загружает "
-            "импорт пакета ЕКАСУИ bpd_17_другой.zip пользователя ",
+            "info Результаты импорта: Импортировано:\n\n • Пакет не загружен, ничего из него не записано: направление "
+            "1001 дольше 2 с загружает импорт пакета ЕКАСУИ bpd_17_другой.zip пользователя ",
             0),
         0u)
         << told;
-    EXPECT_NE(told.find("; повторите импорт, когда тот закончится.\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"), std::string::npos)
+    EXPECT_NE(told.find("; повторите импорт, когда тот закончится. Пути направления 1001 есть в файле WAY.xml "
+                        "пакета.\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"),
+              std::string::npos)
         << told;
     EXPECT_EQ(told.find("нестандартных километров"), std::string::npos) << told;
     EXPECT_EQ(Rows(L"select id, km from TPL_NST_KM order by 1"), before);
@@ -1512,8 +1516,8 @@ TEST_F(EKASUIDriver, AnUpdateWithoutItsRoadsNameHoldsTheDirectionsOfItsWays) {
     other->Disconnect();
     const auto boxes = Timeless(prompt_.Seen());
     ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
-    EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Направление 1001 не загружено: его дольше "
-                             "2 с загружает импорт пакета ЕКАСУИ bpd_17_другой.zip",
+    EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Пакет не загружен, ничего из него не "
+                             "записано: направление 1001 дольше 2 с загружает импорт пакета ЕКАСУИ bpd_17_другой.zip",
                              0),
               0u)
         << boxes[0];
@@ -1877,13 +1881,14 @@ TEST_F(EKASUIDriver, APackagesKilometresBesideAnUnsavedPassportCsvOfTheSameWay) 
         << testing::PrintToString(waited);
     ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
     EXPECT_EQ(
-        boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Направление 1001 не загружено: его дольше 2 "
-                       "с держит импорт паспортных данных КВЛП (CSV) пользователя ",
+        boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Пакет не загружен, ничего из него не записано: "
+                       "направление 1001 дольше 2 с держит импорт паспортных данных КВЛП (CSV) пользователя ",
                        0),
         0u)
         << boxes[0];
     EXPECT_NE(boxes[0].find(", загруженный в окне программы и не сохранённый; повторите импорт, когда тот сохранят или "
-                            "отменят.\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"),
+                            "отменят. Пути направления 1001 есть в файле WAY.xml пакета.\n\n\nИмпорт выполнен за "
+                            "ЧЧ:ММ:СС"),
               std::string::npos)
         << boxes[0];
     const Table loaded = {{L"5", L"1000"}, {L"6", L"1000"}, {L"7", L"1000"}};
@@ -1979,10 +1984,10 @@ TEST_F(EKASUIDriverRights, AClerkWhoMayNotAddTheDirectionsLockRowIsToldWhatThatM
     const dbtest::ServerUserName user("TRELVIK_LOCKER");
     const auto clerk = Clerk(user, L"select");
     const std::string box = ImportAs(clerk);
-    EXPECT_EQ(box, "info Результаты импорта: Импортировано:\n\n • Направление 1001 не загружено: у пользователя нет "
-                   "права изменять и добавлять строки таблицы SRV_COMPLETE_FILL, где импорт держит блокировку "
-                   "загружаемого направления; попросите администратора базы дать это право.\n\n\nИмпорт выполнен за "
-                   "ЧЧ:ММ:СС");
+    EXPECT_EQ(box, "info Результаты импорта: Импортировано:\n\n • Пакет не загружен, ничего из него не записано: у "
+                   "пользователя нет права изменять и добавлять строки таблицы SRV_COMPLETE_FILL, где импорт держит "
+                   "блокировку загружаемого направления; попросите администратора базы дать это право. Пути "
+                   "направления 1001 есть в файле WAY.xml пакета.\n\n\nИмпорт выполнен за ЧЧ:ММ:СС");
     EXPECT_EQ(box.find("не до конца"), std::string::npos);
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"0");
 
@@ -2028,10 +2033,14 @@ TEST_F(EKASUIDriver, AFullLoadOfTheRoadsUnitsHoldsTheDirectionsOfItsSections) {
     other->Disconnect();
     const auto boxes = Timeless(prompt_.Seen());
     ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
-    EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Направление 3003 не загружено: его "
-                             "дольше 2 с загружает импорт пакета КВЛП kvlp_58 пользователя ",
+    EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Пакет не загружен, ничего из него не "
+                             "записано: направление 3003 дольше 2 с загружает импорт пакета КВЛП kvlp_58 пользователя ",
                              0),
               0u)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find("; повторите импорт, когда тот закончится. Административная структура пакета заменяет "
+                            "подразделения дороги 17, а на путях направления 3003 есть их участки.\n"),
+              std::string::npos)
         << boxes[0];
     EXPECT_EQ(Rows(sections), before) << "the road's units and 3003's section stay";
     EXPECT_EQ(Value(L"select count(*) from ADM_PCHU"), L"0");

@@ -25,7 +25,7 @@ namespace {
 using implibtest::PackageRow;
 using Table = std::vector<std::vector<std::wstring>>;
 
-const std::string kCodesHeader = "Код дороги;Идентификатор главного пути в ЕКАСУИ;Код направления;Номер пути";
+const std::string kIdentifierFileHeader = "Код дороги;Идентификатор главного пути в ЕКАСУИ;Код направления;Номер пути";
 const std::wstring kHeldNow = L"их сейчас загружает другой пользователь";
 const std::wstring kSavedSince = L"другой пользователь загрузил и сохранил их после того, как началась эта работа";
 
@@ -50,7 +50,7 @@ protected:
 
     // The CSV file of these lines (after the header).
     std::wstring Csv(const std::string& name, const std::string& lines) {
-        return UTF8ToWString(package_.Write(name, kCodesHeader + "\n" + lines));
+        return UTF8ToWString(package_.Write(name, kIdentifierFileHeader + "\n" + lines));
     }
     // The way codes and identifiers saved.
     Table Saved() {
@@ -204,12 +204,12 @@ TEST_F(WayIdentifierImports, TheImportToolMeetsAnOpenImportInTheWindow) {
     std::array<char, 4096> buffer;
     while (size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), read);
     EXPECT_EQ(pclose(pipe), 0) << output;
-    EXPECT_NE(output.find(" • Направление 1001 не загружено: его дольше 2 с держит импорт идентификаторов путей ЕКАСУИ (CSV) "
-                          "пользователя "),
+    EXPECT_NE(output.find(" • Пакет не загружен, ничего из него не записано: направление 1001 дольше 2 с держит импорт "
+                          "идентификаторов путей ЕКАСУИ (CSV) пользователя "),
               std::string::npos)
         << output;
     EXPECT_NE(output.find(", загруженный в окне программы и не сохранённый; повторите импорт, когда тот сохранят или "
-                          "отменят.\n"),
+                          "отменят. Пути направления 1001 есть в файле WAY.xml пакета.\n"),
               std::string::npos)
         << output;
     other_->Commit(*open);

@@ -850,12 +850,14 @@ TEST_F(KVLPImportDriver, AnEKASUIImportOfTheSameWaysAtOnceLeavesOnePackagesKilom
     const std::string& told = boxes.back();
     EXPECT_EQ(
         told.rfind(
-            "info Результаты импорта: Импортировано:\n\n • Направление 1001 не загружено: его дольше 2 с загружает "
-            "импорт пакета ЕКАСУИ bpd_17_other.zip пользователя ",
+            "info Результаты импорта: Импортировано:\n\n • Пакет не загружен, ничего из него не записано: направление "
+            "1001 дольше 2 с загружает импорт пакета ЕКАСУИ bpd_17_other.zip пользователя ",
             0),
         0u)
         << told;
-    EXPECT_NE(told.find("; повторите импорт, когда тот закончится.\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"), std::string::npos)
+    EXPECT_NE(told.find("; повторите импорт, когда тот закончится. Направление 1001 названо в таблицах пакета.\n\n\n"
+                        "Импорт выполнен за ЧЧ:ММ:СС"),
+              std::string::npos)
         << told;
     EXPECT_EQ(told.find("нестандартных километров"), std::string::npos) << told;
     EXPECT_EQ(Rows(L"select id, km from TPL_NST_KM order by 1"), before);
@@ -953,8 +955,8 @@ TEST_F(KVLPImportDriver, APackageHoldsEveryDirectionItsTablesName) {
     const auto boxes = Timeless(prompt_.seen);
     ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
     EXPECT_EQ(
-        boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Направление 2002 не загружено: его дольше 2 "
-                       "с загружает импорт пакета ЕКАСУИ bpd_58_other.zip пользователя ",
+        boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Пакет не загружен, ничего из него не записано: "
+                       "направление 2002 дольше 2 с загружает импорт пакета ЕКАСУИ bpd_58_other.zip пользователя ",
                        0),
         0u)
         << boxes[0];
@@ -994,10 +996,14 @@ TEST_F(KVLPImportDriver, TheClearingHoldsEveryDirectionOfTheDatabase) {
         holder.Release();
         const auto boxes = Timeless(prompt.seen);
         ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
-        EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Направление 3003 не загружено: его "
-                                 "дольше 2 с загружает импорт пакета ЕКАСУИ bpd_58_other.zip пользователя ",
+        EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Пакет не загружен, ничего из него не "
+                                 "записано: направление 3003 дольше 2 с загружает импорт пакета ЕКАСУИ bpd_58_other.zip "
+                                 "пользователя ",
                                  0),
                   0u)
+            << boxes[0];
+        EXPECT_NE(boxes[0].find(" Пакет удаляет направления и пути базы данных, направление 3003 среди них.\n"),
+                  std::string::npos)
             << boxes[0];
         EXPECT_EQ(Rows(all), before);
     }
@@ -1098,12 +1104,14 @@ TEST_F(KVLPImportDriver, AWaitTheClerkCancelsLoadsNothingAndSaysSo) {
         << testing::PrintToString(windows);
     const auto boxes = Timeless(prompt_.seen);
     ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
-    EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Направление 1001 не загружено: его держит "
-                             "импорт пакета ЕКАСУИ bpd_17_other.zip пользователя ",
+    EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Пакет не загружен, ничего из него не "
+                             "записано: направление 1001 держит импорт пакета ЕКАСУИ bpd_17_other.zip пользователя ",
                              0),
               0u)
         << boxes[0];
-    EXPECT_NE(boxes[0].find("; ожидание его конца отменено.\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"), std::string::npos)
+    EXPECT_NE(boxes[0].find("; ожидание его конца отменено. Направление 1001 названо в таблицах пакета.\n\n\nИмпорт "
+                            "выполнен за ЧЧ:ММ:СС"),
+              std::string::npos)
         << boxes[0];
     EXPECT_EQ(Value(L"select count(*) from ADM_DIRECTION"), L"0");
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"0");
@@ -1163,8 +1171,9 @@ TEST_F(KVLPImportDriver, AFullLoadOfTheRoadsUnitsHoldsTheDirectionsOfItsSections
     other->Disconnect();
     const auto boxes = Timeless(prompt_.seen);
     ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
-    EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Направление 3003 не загружено: его "
-                             "дольше 2 с держит импорт паспортных данных КВЛП (CSV) пользователя ",
+    EXPECT_EQ(boxes[0].rfind("info Результаты импорта: Импортировано:\n\n • Пакет не загружен, ничего из него не "
+                             "записано: направление 3003 дольше 2 с держит импорт паспортных данных КВЛП (CSV) "
+                             "пользователя ",
                              0),
               0u)
         << boxes[0];
