@@ -242,9 +242,10 @@ TEST_F(KVLPImportDriver, ImportNumbersCountDownFromTheSmallest) {
 
 TEST_F(KVLPImportDriver, AnImportFromStartToEnd) {
     // What the database holds before: a way and a kilometre, and an edit
-    // the user has not saved yet. The package's WAY table names the way's
-    // direction, which the import holds.
+    // the user has not saved yet. The package's station table, of a kind
+    // chosen, names the way's direction, which the import holds.
     WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+    WriteTable("STANKM", {{{"code", "500"}, {"up_nom", "1001"}, {"put_nom", "1"}, {"km", "10"}, {"m", "0"}}});
     auto context = Choose({0, 5});
     const std::int32_t way = AddKvlpWay(*context, L"1001", L"1");
     context->m_directionWays.clear();
@@ -940,7 +941,6 @@ TEST_F(KVLPImportDriver, APackageHoldsEveryDirectionItsTablesName) {
     WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}},
                       {{"up_nom", "2002"}, {"put_nom", "1"}, {"km", "6"}, {"begin_m", "0"}, {"end_m", "1000"}}});
     auto context = Choose({2});
-    EXPECT_EQ(context->m_directionCodes, (std::vector<std::wstring>{L"1001", L"2002"}));
     AddKvlpWay(*context, L"1001", L"1");
     AddKvlpWay(*context, L"2002", L"1");
     const auto other = OtherConnection();
@@ -950,6 +950,7 @@ TEST_F(KVLPImportDriver, APackageHoldsEveryDirectionItsTablesName) {
     Run(*context);
     holder.Release();
     other->Disconnect();
+    EXPECT_EQ(context->m_directionCodes, (std::vector<std::wstring>{L"1001", L"2002"}));
     const auto boxes = Timeless(prompt_.seen);
     ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
     EXPECT_EQ(
@@ -959,6 +960,37 @@ TEST_F(KVLPImportDriver, APackageHoldsEveryDirectionItsTablesName) {
         0u)
         << boxes[0];
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"0");
+}
+
+// The directions are read once the kinds are chosen, from the tables those
+// kinds read, not when the package is: a table the import leaves alone holds
+// nothing up. Another import holds direction 2002 of the speeds past the
+// patience; the kilometres of 1001 load all the same.
+TEST_F(KVLPImportDriver, ATableOfAKindNotChosenHoldsNoDirection) {
+    WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}}});
+    WriteTable("VUS", {{{"up_nom", "2002"},
+                        {"put_nom", "1"},
+                        {"begin_km", "1"},
+                        {"begin_m", "0"},
+                        {"end_km", "1"},
+                        {"end_m", "500"},
+                        {"vpass", "100"}}});
+    auto context = Choose({2});
+    EXPECT_TRUE(context->m_directionCodes.empty()) << "choosing the package reads no table but WAY";
+    AddKvlpWay(*context, L"1001", L"1");
+    AddKvlpWay(*context, L"2002", L"1");
+    const auto other = OtherConnection();
+    VPackageDirectionLock holder(other, {L"импорт пакета ЕКАСУИ bpd_58_other.zip"});
+    ASSERT_FALSE(holder.Take({L"2002"}).has_value());
+    context->m_heldPatience = std::chrono::seconds(2);
+    Run(*context);
+    holder.Release();
+    other->Disconnect();
+    EXPECT_EQ(context->m_directionCodes, (std::vector<std::wstring>{L"1001"}));
+    const auto boxes = Timeless(prompt_.seen);
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+    EXPECT_NE(boxes[0].find(" • нестандартных километров: 1 из 1\n"), std::string::npos) << boxes[0];
+    EXPECT_EQ(Rows(L"select km from TPL_NST_KM"), (Table{{L"5"}}));
 }
 
 // Emptying the directions or the ways writes every direction of the
