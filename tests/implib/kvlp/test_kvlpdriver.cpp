@@ -206,6 +206,17 @@ protected:
         WriteTable("PLAN", {implibtest::Merged(way, {{"type", "0"}, {"km", "3"}, {"m", "100"}, {"izn", "1"}, {"riht", "2"},
                                                      {"shab", "3"}, {"urov", ""}})});
     }
+    // Runs the driver while an EKASUI import of another connection holds the
+    // direction past the context's patience, cut to 2 s.
+    void RunWhileAnotherImportHolds(VKVLPImportContext& context, const std::wstring& direction) {
+        const auto other = OtherConnection();
+        VPackageDirectionLock holder(other, {L"импорт пакета ЕКАСУИ bpd_58_other.zip"});
+        ASSERT_FALSE(holder.Take({direction}).has_value());
+        context.m_heldPatience = std::chrono::seconds(2);
+        Run(context);
+        holder.Release();
+        other->Disconnect();
+    }
     // Runs the driver and checks what every way out of it leaves.
     void Run(VKVLPImportContext& context, const VKVLPKindTable& kinds = KVLPKinds()) {
         KVLP_ImportPackage(context, prompt_, kinds);
@@ -943,13 +954,7 @@ TEST_F(KVLPImportDriver, APackageHoldsEveryDirectionItsTablesName) {
     auto context = Choose({2});
     AddKvlpWay(*context, L"1001", L"1");
     AddKvlpWay(*context, L"2002", L"1");
-    const auto other = OtherConnection();
-    VPackageDirectionLock holder(other, {L"импорт пакета ЕКАСУИ bpd_58_other.zip"});
-    ASSERT_FALSE(holder.Take({L"2002"}).has_value());
-    context->m_heldPatience = std::chrono::seconds(2);
-    Run(*context);
-    holder.Release();
-    other->Disconnect();
+    RunWhileAnotherImportHolds(*context, L"2002");
     EXPECT_EQ(context->m_directionCodes, (std::vector<std::wstring>{L"1001", L"2002"}));
     const auto boxes = Timeless(prompt_.seen);
     ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
@@ -968,24 +973,14 @@ TEST_F(KVLPImportDriver, APackageHoldsEveryDirectionItsTablesName) {
 // patience; the kilometres of 1001 load all the same.
 TEST_F(KVLPImportDriver, ATableOfAKindNotChosenHoldsNoDirection) {
     WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}}});
-    WriteTable("VUS", {{{"up_nom", "2002"},
-                        {"put_nom", "1"},
-                        {"begin_km", "1"},
-                        {"begin_m", "0"},
-                        {"end_km", "1"},
-                        {"end_m", "500"},
-                        {"vpass", "100"}}});
+    const PackageRow speed = {{"up_nom", "2002"}, {"put_nom", "1"}, {"begin_km", "1"}, {"begin_m", "0"},
+                              {"end_km", "1"},    {"end_m", "500"}, {"vpass", "100"}};
+    WriteTable("VUS", {speed});
     auto context = Choose({2});
     EXPECT_TRUE(context->m_directionCodes.empty()) << "choosing the package reads no table but WAY";
     AddKvlpWay(*context, L"1001", L"1");
     AddKvlpWay(*context, L"2002", L"1");
-    const auto other = OtherConnection();
-    VPackageDirectionLock holder(other, {L"импорт пакета ЕКАСУИ bpd_58_other.zip"});
-    ASSERT_FALSE(holder.Take({L"2002"}).has_value());
-    context->m_heldPatience = std::chrono::seconds(2);
-    Run(*context);
-    holder.Release();
-    other->Disconnect();
+    RunWhileAnotherImportHolds(*context, L"2002");
     EXPECT_EQ(context->m_directionCodes, (std::vector<std::wstring>{L"1001"}));
     const auto boxes = Timeless(prompt_.seen);
     ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
