@@ -10,6 +10,13 @@
 // embedded engine and on the local server, in rounds that take turns at
 // going first; the goal line holds the median of the rounds' ratios.
 //
+// Choosing the package (the import context made on it, as the dialog makes
+// it) is timed against the work choosing took before the package's
+// directions were read with the import, measured in the same run: the
+// default kilometre length, the WAY table's pairs and the header of every
+// table's first part. The package holds UP and WAY tables of its ways for
+// that; the import loads its speeds and crosstie types alone.
+//
 //   bench_kvlp_import [ROWS] [--rounds N] [--no-log-file]
 //
 // ROWS are split evenly between the two tables (the options are those of
@@ -27,9 +34,12 @@
 
 #include "baselib/text.h"
 #include "dblib/dblib.h"
+#include "implib/common/xmlrowtable.h"
+#include "implib/kvlp/kvlppackagereader.h"
 #include "implib/kvlp/kvlpdriver.h"
 #include "implib/kvlp/kvlpsectionworkers.h"
 #include "importbench.h"
+#include "timing.h"
 
 namespace {
 
@@ -79,7 +89,23 @@ void WriteTable(const std::string& folder, const std::string& table, const std::
     }
 }
 
+// UP and WAY: the directions and ways of the stretches.
+void WriteWays(const std::string& folder) {
+    std::string up, way;
+    for (int w = 0; w < kBenchWays; ++w) {
+        if (w % 10 == 0)
+            up += "<up up_nom=\"" + BenchDirection(w) + "\" type=\"Направление\" name=\"Направление " +
+                  BenchDirection(w) + "\"/>\n";
+        way += "<way up_nom=\"" + BenchDirection(w) + "\" nom=\"" + BenchWayCode(w) + "\"/>\n";
+    }
+    const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<objects version_bpd=\"2024.1\" dor=\"17\" "
+                               "package_num=\"1\" package_count=\"1\">\n";
+    testing_support::WriteBytes(folder + "/UP.00.xml", header + up + "</objects>\n");
+    testing_support::WriteBytes(folder + "/WAY.00.xml", header + way + "</objects>\n");
+}
+
 void WritePackage(const std::string& folder, const Rows& rows) {
+    WriteWays(folder);
     WriteTable(folder, "VUS", rows.speeds, [](const Stretch& r) {
         const std::string speed = std::to_string(r.value);
         return "vpass=\"" + speed + "\" vgr=\"" + speed + "\" vpor=\"40\" vsaps=\"\" vlast=\"\" vstrij=\"\" "
@@ -148,6 +174,61 @@ double BaselineRate(std::shared_ptr<VIBDatabase> database, const Rows& rows) {
     });
 }
 
+// The package chosen: the import context made on it.
+void Choose(std::shared_ptr<VIBDatabase> database, const std::string& package) {
+    auto ui = std::make_shared<VIBTransaction>(database->StartTransaction());
+    const VKVLPImportContext context(database, ui, StringToWString(package));
+    if (context.m_wayChoices.size() != size_t(kBenchWays)) std::cerr << "the way choice misses ways\n";
+    database->Commit(*ui);
+}
+
+// What choosing a package did before its directions were read with the
+// import: the default kilometre length, the WAY table's pairs and the
+// header of every table's first part.
+void ChooseAsBefore(std::shared_ptr<VIBDatabase> database, const std::string& package) {
+    auto ui = std::make_shared<VIBTransaction>(database->StartTransaction());
+    RunInOwnTransaction(*database, [&](VIBTransaction& transaction) {
+        QueryValue(database, transaction, std::wstring(L"select default_km_length from srv_options"));
+    });
+    const std::wstring folder = StringToWString(package);
+    size_t pairs = 0;
+    VKVLPPackageReader ways(folder, L"way");
+    if (ways.IsLoaded()) do
+            pairs += !ways.GetField(L"up_nom").empty() && !ways.GetField(L"nom").empty();
+        while (ways.Next());
+    if (pairs != size_t(kBenchWays)) std::cerr << "the WAY table misses ways\n";
+    for (const char* table : {"UP", "WAY", "VUS", "GB"}) {
+        VXmlRowTable root;
+        root.Load(StringToWString(package + "/" + table + ".00.xml"), VXmlRootChildren::None);
+    }
+    database->Commit(*ui);
+}
+
+// The choosing against the work it did before, taking turns, the best of
+// each; and the import's read of the directions it holds, shown.
+void CompareChoosing(VImportBench& bench, const std::string& package) {
+    auto database = OpenBenchDatabase(bench.CopyTemplate("choose.fdb"), "");
+    constexpr int kTurns = 10;
+    double choose = 1e9, before = 1e9;
+    for (int run = 0; run < 2 * kTurns; ++run) {
+        if (run % 2 == 0)
+            choose = std::min(choose, Seconds([&] { Choose(database, package); }));
+        else
+            before = std::min(before, Seconds([&] { ChooseAsBefore(database, package); }));
+    }
+    std::cout << "choosing: " << choose * 1000 << " ms, the work before: " << before * 1000 << " ms\n";
+    auto ui = std::make_shared<VIBTransaction>(database->StartTransaction());
+    VKVLPImportContext context(database, ui, StringToWString(package));
+    std::fill(context.m_dataKinds.begin(), context.m_dataKinds.end(), false);
+    context.m_dataKinds[kSpeedsKind] = true;
+    context.m_dataKinds[kCrosstieKind] = true;
+    const double directions = Best([&] { context.ReadDirectionCodes(); });
+    database->Commit(*ui);
+    std::cout << "the import's read of its directions: " << directions * 1000 << " ms, "
+              << context.m_directionCodes.size() << " directions\n";
+    Ratio("kvlp_choose", choose / before, "<=", 1.1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,6 +237,7 @@ int main(int argc, char** argv) {
     const std::string package = bench.WorkFile("kvlp");
     boost::filesystem::create_directory(package);
     WritePackage(package, rows);
+    CompareChoosing(bench, package);
     bench.Compare(
         "kvlp_import",
         [&](std::shared_ptr<VIBDatabase> database) { return ImportRate(database, package, bench.Rows()); },

@@ -34,3 +34,11 @@ std::wstring ForeignKeyTable(const std::wstring& serverText) {
     if (end == std::wstring::npos || end == name) return L"";
     return serverText.substr(name, end - name);
 }
+
+std::wstring RowRefusalReason(const VException& error) {
+    if (const auto* server = dynamic_cast<const VServerError*>(&error))
+        for (const std::string& argument : server->GetArguments())
+            if (std::wstring sentence = ConstraintSentence(StringToWString(argument)); !sentence.empty())
+                return sentence;
+    return error.GetDescription();
+}

@@ -3,6 +3,8 @@
 // names.
 #include <string>
 
+class VException;
+
 // Called in a handler: the text of the exception being handled, thrown by a
 // call that ran `statement` (database text). For the database layer's own
 // errors that is the server's status text, which the layer puts into the
@@ -19,3 +21,8 @@ std::wstring FieldInFile(const std::wstring& field, const std::wstring& file);
 // 'on table "NAME"' after "FOREIGN KEY"): the table whose rows refer to the
 // ones a statement meant to change. Empty for any other text.
 std::wstring ForeignKeyTable(const std::wstring& serverText);
+
+// Why the server refused a row, as a clerk reads it: the sentence of the
+// schema's constraint the refusal names (a check, a key), else the error's
+// description.
+std::wstring RowRefusalReason(const VException& error);

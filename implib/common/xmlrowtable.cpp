@@ -17,6 +17,8 @@ struct VXmlRowTableBuilder {
     VXmlRowTable& table;
     xmlParserCtxtPtr context = nullptr;
     VXmlRootChildren children = VXmlRootChildren::Elements;
+    // The one attribute the rows keep; empty: every one.
+    std::string_view rowAttribute;
     int depth = 0;
     bool overflow = false;
     // Stopped after the root's start tag, as asked.
@@ -110,6 +112,7 @@ struct VXmlRowTableBuilder {
             afterCdata = false;
         }
         const bool entityContent = children == VXmlRootChildren::AllNodes && parser != context;
+        const bool row = depth == 1;
         if (depth++ > 1 || overflow || entityContent) return;
         VXmlRowTable::Element element;
         element.name = AppendName(prefix, local);
@@ -118,6 +121,8 @@ struct VXmlRowTableBuilder {
         // Five pointers an attribute: local name, prefix, URI, value start, value end.
         for (int i = 0; i < count && !overflow; ++i) {
             const xmlChar** a = attributes + 5 * i;
+            if (row && !rowAttribute.empty() && !(!a[1] && rowAttribute == reinterpret_cast<const char*>(a[0])))
+                continue;
             VXmlRowTable::Attr attribute;
             attribute.name = AppendName(a[1], a[0]);
             attribute.value = AppendValue(a[3], a[4]);
@@ -164,13 +169,13 @@ void RootOther(void* context, Unkept...) {
 
 }  // namespace
 
-bool VXmlRowTable::Load(const std::wstring& path, VXmlRootChildren children) {
+bool VXmlRowTable::Load(const std::wstring& path, VXmlRootChildren children, std::string_view rowAttribute) {
     Clear();
     std::string bytes, foundName;
     if (!ReadXmlFile(path, bytes, foundName)) return false;
     // Room for the whole table at once: the names and values take at most
     // about the file's bytes, an element a "<" of it and an attribute an "=".
-    if (children != VXmlRootChildren::None) {
+    if (children != VXmlRootChildren::None && rowAttribute.empty()) {
         texts_.reserve(bytes.size());
         elements_.reserve(std::size_t(std::count(bytes.begin(), bytes.end(), '<')));
         attributes_.reserve(std::size_t(std::count(bytes.begin(), bytes.end(), '=')));
@@ -193,7 +198,7 @@ bool VXmlRowTable::Load(const std::wstring& path, VXmlRootChildren children) {
     xmlCtxtUseOptions(context.get(), XML_PARSE_NONET);
     if (!foundName.empty() && !context->input->filename)
         context->input->filename = reinterpret_cast<char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(foundName.c_str())));
-    VXmlRowTableBuilder builder{*this, context.get(), children};
+    VXmlRowTableBuilder builder{*this, context.get(), children, rowAttribute};
     context->_private = &builder;
     const int result = xmlParseDocument(context.get());
     // The document the usual handler starts (it holds the entities' table).

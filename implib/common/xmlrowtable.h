@@ -31,7 +31,10 @@ public:
     // the file is missing, unreadable or not well-formed; the reason goes to
     // the calling thread's libxml2 message handler. Never throws but for
     // running out of memory.
-    bool Load(const std::wstring& path, VXmlRootChildren children = VXmlRootChildren::Elements);
+    // With `rowAttribute` the rows keep that attribute alone (a read of one
+    // column of a large table); the root keeps all of its own.
+    bool Load(const std::wstring& path, VXmlRootChildren children = VXmlRootChildren::Elements,
+              std::string_view rowAttribute = {});
     void Clear();
     bool IsLoaded() const { return !elements_.empty(); }
 

@@ -250,17 +250,22 @@ private:
         Debug(summary);
     }
 
+    // The place of a section reads as the other imports read one (ReadBound:
+    // a kilometre is a count, a metre any whole number); a place that does
+    // not read counts under its reason in the kind's line.
     void ReadSections() {
+        enum class Read { Kilometre, Metre, Id };
         static const struct {
             const wchar_t* attribute;
             const wchar_t* word;
             std::int32_t VKVLPAdmSection::*field;
+            Read read;
         } numbers[] = {
-            {L"begin_km", L"начальный километр", &VKVLPAdmSection::startKm},
-            {L"begin_m", L"начальный метр", &VKVLPAdmSection::startM},
-            {L"end_km", L"конечный километр", &VKVLPAdmSection::endKm},
-            {L"end_m", L"конечный метр", &VKVLPAdmSection::endM},
-            {L"id", L"ID", &VKVLPAdmSection::unitId},
+            {L"begin_km", L"начальный километр", &VKVLPAdmSection::startKm, Read::Kilometre},
+            {L"begin_m", L"начальный метр", &VKVLPAdmSection::startM, Read::Metre},
+            {L"end_km", L"конечный километр", &VKVLPAdmSection::endKm, Read::Kilometre},
+            {L"end_m", L"конечный метр", &VKVLPAdmSection::endM, Read::Metre},
+            {L"id", L"ID", &VKVLPAdmSection::unitId, Read::Id},
         };
         do {
             direction_ = Value(L"up_nom");
@@ -277,11 +282,13 @@ private:
             bool valid = true;
             for (const auto& number : numbers) {
                 const std::wstring text = Value(number.attribute);
-                const std::optional<std::int32_t> value = ReadKVLPInteger(text);
+                const std::optional<std::int32_t> value =
+                    number.read == Read::Id ? ReadKVLPInteger(text) : ReadBound(text, number.read == Read::Kilometre);
                 if (!value) {
                     const std::wstring refused =
-                        std::wstring(L"У ") + kKindNames[*kind] + L" некорректный " + number.word + L": " + text;
+                        RowAt() + L": У " + kKindNames[*kind] + L" некорректный " + number.word + L": " + text;
                     Refuse(-7, refused, refused, section.directionCode, section.wayCode);
+                    if (number.read != Read::Id) ++counters_[*kind].sectionFates.badNumbers;
                     valid = false;
                     break;
                 }
@@ -502,6 +509,7 @@ private:
             std::lock_guard<std::mutex> lock(context_.m_summaryMutex);
             context_.m_importSummary += block;
         }
+        TellRefusals();
         context_.m_database->Commit(transaction_);
     }
 

@@ -141,6 +141,8 @@ protected:
     void TellRefused() {
         AddSummaryLine(RefusedDirectionText(direction_, refusal_));
     }
+    // A direction the database refuses is told so, with what it takes along.
+    void TellRefusal(const std::wstring&) override {}
 
 private:
     VIBStatement* insert_ = nullptr;

@@ -69,6 +69,9 @@ public:
         const std::wstring mode = ImportModeText(c_);
         VLogStream(3) << mode;
         reporter_->ReportInfo(mode);
+        // The directions of the tables the chosen kinds read, read now that
+        // they are chosen, not when the package was.
+        c_.ReadDirectionCodes();
         if (!LockDirections()) return;
         StoreDefaultKmLength();
 

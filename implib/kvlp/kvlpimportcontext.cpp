@@ -39,31 +39,30 @@ const wchar_t* const kPackageTables[] = {L"UP",     L"WAY", L"KM",  L"PODR", L"P
 
 std::wstring FirstPart(const wchar_t* table) { return std::wstring(table) + L".00.xml"; }
 
-// What the context reads of the package before the import: the WAY table's
-// pairs (rows without both codes left out) and the direction codes the rows
-// of every table name, every part.
-struct VPackageWays {
-    std::set<std::pair<std::wstring, std::wstring>, VWayPairLess> pairs;
-    std::set<std::wstring> directions;
-};
+// The tables each kind reads (one or two), by the kinds' positions.
+const wchar_t* const kKindTables[kKVLPDataKindCount][2] = {{L"UP"},      {L"WAY"},
+                                                           {L"KM"},      {L"PODR", L"PODRGR"},
+                                                           {L"ISSOEXT"}, {L"STANKM", L"STR"},
+                                                           {L"STR"},     {L"VUS"},
+                                                           {L"GB"},      {L"LRR"},
+                                                           {L"CAT"},     {L"SCR"},
+                                                           {L"NAKL"},    {L"NAKL"},
+                                                           {L"RLT"},     {L"REM"},
+                                                           {L"PLAN"}};
 
-VPackageWays ReadPackageWays(const std::wstring& folder) {
-    VPackageWays read;
-    for (const wchar_t* table : kPackageTables) {
-        if (!PackageFileExists(folder, FirstPart(table))) continue;
-        VKVLPPackageReader reader(folder, table);
-        if (!reader.IsLoaded()) continue;
-        const bool ways = std::wstring(table) == L"WAY";
-        do {
-            std::wstring direction = reader.GetField(L"up_nom");
-            if (direction.empty()) continue;
-            if (ways)
-                if (std::wstring way = reader.GetField(L"nom"); !way.empty())
-                    read.pairs.emplace(direction, std::move(way));
-            read.directions.insert(std::move(direction));
-        } while (reader.Next());
+// The WAY table's pairs, every part; rows without both codes are left out.
+std::vector<std::pair<std::wstring, std::wstring>> ReadPackageWays(const std::wstring& folder) {
+    std::set<std::pair<std::wstring, std::wstring>, VWayPairLess> pairs;
+    if (PackageFileExists(folder, FirstPart(L"WAY"))) {
+        VKVLPPackageReader reader(folder, L"way");
+        if (reader.IsLoaded()) {
+            do {
+                std::wstring direction = reader.GetField(L"up_nom"), way = reader.GetField(L"nom");
+                if (!direction.empty() && !way.empty()) pairs.emplace(std::move(direction), std::move(way));
+            } while (reader.Next());
+        }
     }
-    return read;
+    return {pairs.begin(), pairs.end()};
 }
 
 }  // namespace
@@ -73,9 +72,25 @@ VKVLPImportContext::VKVLPImportContext(std::shared_ptr<VIBDatabase> database,
                                        const std::wstring& packageFolder, const ErrorSink& onError)
     : VImportContext(std::move(database), std::move(uiTransaction), packageFolder, kKVLPDataKindCount,
                      std::chrono::milliseconds(100), onError) {
-    VPackageWays read = ReadPackageWays(m_packageFolder);
-    m_wayChoices.assign(read.pairs.begin(), read.pairs.end());
-    m_directionCodes.assign(read.directions.begin(), read.directions.end());
+    m_wayChoices = ReadPackageWays(m_packageFolder);
+}
+
+void VKVLPImportContext::ReadDirectionCodes() {
+    std::set<std::wstring> tables;
+    for (size_t kind = 0; kind < kKVLPDataKindCount && kind < m_dataKinds.size(); ++kind)
+        for (const wchar_t* table : kKindTables[kind])
+            if (table && m_dataKinds[kind]) tables.insert(table);
+    std::set<std::wstring> directions;
+    for (const std::wstring& table : tables) {
+        if (!PackageFileExists(m_packageFolder, table + L".00.xml")) continue;
+        VKVLPPackageReader reader(m_packageFolder, Lower(table), "up_nom");
+        if (!reader.IsLoaded()) continue;
+        do {
+            if (std::wstring direction = reader.GetField(L"up_nom"); !direction.empty())
+                directions.insert(std::move(direction));
+        } while (reader.Next());
+    }
+    m_directionCodes.assign(directions.begin(), directions.end());
 }
 
 bool IsKVLPPackageFolder(const std::wstring& folder) {

@@ -28,15 +28,18 @@ public:
     // when SRV_OPTIONS has no row or the query fails) and the distinct
     // direction-way pairs of the package's WAY table, all its parts
     // (ordered by direction code, then way code, as UTF-16 texts; a row
-    // without one of the two codes is left out), and the package's
-    // directions. A database error goes to `onError`.
+    // without one of the two codes is left out). A database error goes to
+    // `onError`.
     VKVLPImportContext(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> uiTransaction,
                        const std::wstring& packageFolder, const ErrorSink& onError = LogError);
 
     bool m_clearDirectionsAndWays = false;
     bool m_clearData = false;
-    // The direction codes the rows of the package's tables name (up_nom),
-    // every part, sorted, each once: the directions the import holds, whose
-    // ways it writes.
+    // The direction codes the rows of the tables of the chosen kinds name
+    // (up_nom), every part, sorted, each once: the directions the import
+    // holds, whose ways it writes. Read by ReadDirectionCodes, which the
+    // driver calls before it takes them, once the kinds are chosen.
     std::vector<std::wstring> m_directionCodes;
+    // Fills m_directionCodes: a read of up_nom alone of those tables.
+    void ReadDirectionCodes();
 };

@@ -59,7 +59,7 @@ protected:
         const std::wstring where = L". Путь " + way_ + L", направление " + direction_;
         const std::optional<std::int32_t> km = ReadCount(kmText);
         if (!km) {
-            const std::wstring text = L"Ошибочный номер километра: " + kmText;
+            const std::wstring text = RowAt() + L": Ошибочный номер километра: " + kmText;
             ReportValue(text, text + where + L". Данный километр не загружен.");
             CountBadNumber();
             return;
@@ -67,6 +67,9 @@ protected:
         km_ = *km;
         insert_->SetLong("km", *km);
         const std::wstring kilometre = where + L", километр №" + kmText + L". Данный километр не загружен.";
+        // A kilometre's own metres count from its post (ReadCount): the other
+        // imports store none below zero (the table refuses a start below zero,
+        // and an end not past its start where the kilometre has a length).
         const struct {
             const wchar_t* attribute;
             const char* column;
@@ -76,9 +79,10 @@ protected:
                       {L"end_m", "end_m", L"Ошибочный конечный метр: ", nullptr}};
         for (const auto& metre : metres) {
             const std::wstring text = Value(metre.attribute);
-            const std::optional<std::int32_t> value = ReadBound(text, false);
+            const std::optional<std::int32_t> value = ReadCount(text);
             if (!value) {
-                ReportValue(metre.failure + text, metre.failure + text + kilometre);
+                const std::wstring refused = RowAt() + L": " + metre.failure + text;
+                ReportValue(refused, refused + kilometre);
                 CountBadNumber();
                 return;
             }

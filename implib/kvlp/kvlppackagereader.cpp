@@ -19,8 +19,9 @@ std::wstring PartPath(const std::wstring& basePath, std::int32_t part) {
 
 }  // namespace
 
-VKVLPPackageReader::VKVLPPackageReader(const std::wstring& folder, const std::wstring& table)
-    : rowName_(table), basePath_(JoinPackagePath(folder, table)) {
+VKVLPPackageReader::VKVLPPackageReader(const std::wstring& folder, const std::wstring& table,
+                                       const std::string& onlyField)
+    : rowName_(table), basePath_(JoinPackagePath(folder, table)), onlyField_(onlyField) {
     if (ParseFirstPart()) loaded_ = ReadHeader();
 }
 
@@ -29,7 +30,7 @@ bool VKVLPPackageReader::ParseFirstPart() {
     current_ = 0;
     partIndex_ = 0;
     ClearValues();
-    return part_.Load(PartPath(basePath_, 0));
+    return part_.Load(PartPath(basePath_, 0), VXmlRootChildren::Elements, onlyField_);
 }
 
 bool VKVLPPackageReader::Open() {
@@ -86,7 +87,7 @@ bool VKVLPPackageReader::Next() {
     partIndex_ = packageNum_;
     current_ = 0;
     ClearValues();
-    if (part_.Load(path)) {
+    if (part_.Load(path, VXmlRootChildren::Elements, onlyField_)) {
         loaded_ = ReadHeader() && packageNum_ > previous;
         if (loaded_) return true;
     } else {

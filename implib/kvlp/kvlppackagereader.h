@@ -15,7 +15,9 @@ public:
     // Parses folder/table.00.xml (any letter case) and stands on its first
     // row. Never throws; a missing or malformed first part, a wrong header or
     // a part without a first row leave the reader not loaded.
-    VKVLPPackageReader(const std::wstring& folder, const std::wstring& table);
+    // With `onlyField` the rows keep that attribute alone (a read of one
+    // column, every part, for a fraction of the memory and time).
+    VKVLPPackageReader(const std::wstring& folder, const std::wstring& table, const std::string& onlyField = "");
     VKVLPPackageReader(const VKVLPPackageReader&) = delete;
     VKVLPPackageReader& operator=(const VKVLPPackageReader&) = delete;
 
@@ -62,6 +64,7 @@ private:
 
     std::wstring rowName_;
     std::wstring basePath_;
+    std::string onlyField_;
     VXmlRowTable part_;
     // The current row of the part, 0 for none.
     std::size_t current_ = 0;

@@ -104,6 +104,14 @@ void DeclareRepairColumns(VIBStatement& insert) {
 }
 
 const char* const kCrvPointsTable = "APR_CRV_POINTS";
+// The values of a plan point, as the passport's grids show them: wear,
+// radius and gauge.
+struct PlanValue {
+    const char* column;
+    const wchar_t* failure;
+};
+const PlanValue kPlanValues[] = {
+    {"izn", L"Ошибочный износ: "}, {"riht", L"Ошибочный радиус: "}, {"shab", L"Ошибочная ширина колеи: "}};
 // The columns that tell a way's points apart, for finding a point already there.
 const std::vector<std::string> kCrvPointKeys = {"ptype", "km", "m"};
 
@@ -156,9 +164,10 @@ protected:
         if (!WayPeriod(structure->key, periods_[index], period)) return;
         insert.SetLong(structure->periodColumn, period);
         const bool set = SetStretch(insert, [&](const std::wstring& text, const std::wstring& value) {
+            const std::wstring refused = RowAt() + L": " + text + value;
             const std::wstring logged =
-                text + value + L". Путь " + way_ + L", направление " + direction_ + structure->logTail;
-            ReportValue(structure->reportTail ? logged : text + value, logged);
+                refused + L". Путь " + way_ + L", направление " + direction_ + structure->logTail;
+            ReportValue(structure->reportTail ? logged : refused, logged);
         });
         if (!set) return;
         if (TryInsert(insert)) ++imported_;
@@ -209,7 +218,12 @@ protected:
         }
         if (!Read(L"type", L"Ошибочный тип: ", type)) return;
         insert_->SetLong("enu_cross_mark_id", type);
-        if (!Read(L"km", L"Ошибочный километр: ", km) || !Read(L"m", L"Ошибочный метр: ", m)) return;
+        // The place reads as the other imports read one (ReadBound: a
+        // kilometre is a count, a metre any whole number) and counts under
+        // its reason.
+        if (!Read(L"km", L"Ошибочный километр: ", km, Place::Kilometre) ||
+            !Read(L"m", L"Ошибочный метр: ", m, Place::Metre))
+            return;
         insert_->SetLong("km", km);
         insert_->SetLong("m", m);
         where_ = PointPlaceText(km, m);
@@ -226,15 +240,20 @@ protected:
     }
 
 private:
-    // A whole number of the row; false after its E -7.
-    bool Read(const wchar_t* attribute, const std::wstring& failure, std::int32_t& value) {
+    // A whole number of the row, or a place (counted when it does not
+    // read); false after its E -7.
+    enum class Place { None, Kilometre, Metre };
+    bool Read(const wchar_t* attribute, const std::wstring& failure, std::int32_t& value, Place place = Place::None) {
         const std::wstring text = Value(attribute);
-        const std::optional<std::int32_t> number = ReadKVLPInteger(text);
+        const std::optional<std::int32_t> number = place == Place::None ? ReadKVLPInteger(text)
+                                                                        : ReadBound(text, place == Place::Kilometre);
         if (number) {
             value = *number;
             return true;
         }
-        ReportValue(failure + text, failure + text + Where());
+        const std::wstring refused = RowAt() + L": " + failure + text;
+        ReportValue(refused, refused + Where());
+        if (place != Place::None) CountBadNumber();
         return false;
     }
     void Warn(std::int16_t code, const std::wstring& text) {
@@ -385,16 +404,28 @@ protected:
         m_ = *m;
         insert_->SetLong("m", *m);
         if (*type == 0) {
-            // A plan point's values; one that is not a number is NULL.
-            for (const char* column : {"izn", "riht", "shab"}) {
-                const std::optional<std::int32_t> value = ReadKVLPInteger(Value(StringToWString(column)));
-                insert_->SetLong(column, value.value_or(0), !value);
+            // A plan point's values are counts, as the other imports read a
+            // curve's wear, radius and gauge (ReadCount); an empty one is
+            // NULL, any other that does not read refuses the row.
+            for (const PlanValue& value : kPlanValues) {
+                const std::wstring text = Value(StringToWString(value.column));
+                if (text.empty()) {
+                    insert_->SetNull(value.column);
+                    continue;
+                }
+                const std::optional<std::int32_t> number = ReadCount(text);
+                if (!number) {
+                    RefuseNumber(value.failure, text);
+                    return;
+                }
+                insert_->SetLong(value.column, *number);
             }
             insert_->SetNull("urov");
         } else if (*type == 1) {
+            // A level that is no number is NULL, as the EKASUI import keeps it.
             const std::optional<double> level = ReadKVLPDecimal(Decimal(L"urov"));
             insert_->SetFloat("urov", float(level.value_or(0)), !level);
-            for (const char* column : {"izn", "riht", "shab"}) insert_->SetNull(column);
+            for (const PlanValue& value : kPlanValues) insert_->SetNull(value.column);
         } else {
             BadType(-18, typeText);
             return;

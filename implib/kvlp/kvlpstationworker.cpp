@@ -9,6 +9,7 @@
 #include "baselib/text.h"
 #include "baselib/waycoord.h"
 #include "dblib/dblib.h"
+#include "implib/common/dberrortext.h"
 #include "implib/common/defaultnod.h"
 #include "implib/common/identityclash.h"
 #include "implib/common/importrecords.h"
@@ -64,8 +65,10 @@ protected:
             cells_.processed.fetch_add(1);
             ImportStation();
         } while (reader_->Next());
-        for (const VImportStation& station : deferred_) {
+        for (size_t i = 0; i < deferred_.size(); ++i) {
+            const VImportStation& station = deferred_[i];
             cells_.processed.fetch_add(1);
+            deferredLine_ = deferredLines_[i];
             direction_ = station.directionCode;
             way_ = station.wayCode;
             const std::wstring text = L"Границы станции с кодом " + UTF8ToWString(station.stationCode) + L" на пути " +
@@ -105,6 +108,8 @@ private:
     }
 
     std::wstring RowWhere() const override { return where_; }
+    // A deferred section's row is told at its own line, not the reader's.
+    std::uint32_t RowLine() const override { return deferredLine_ ? *deferredLine_ : VKVLPWorker::RowLine(); }
 
     // A value of the row that is not usable: logged and reported (E -7).
     void Refuse(const std::wstring& text, const std::wstring& direction, const std::wstring& way) {
@@ -119,19 +124,20 @@ private:
             const std::wstring stationText = Value(L"st_kod");
             const std::optional<std::int32_t> station = ReadKVLPInteger(stationText);
             if (!station) {
-                Refuse(L"У стрелки ошибочный код станции: " + stationText, direction_, way_);
+                Refuse(RowAt() + L": У стрелки ошибочный код станции: " + stationText, direction_, way_);
                 continue;
             }
             if (!PassesDirectionFilter()) continue;
+            // A switch's kilometre is a count, as every place's.
             const std::wstring kmText = Value(L"km");
-            const std::optional<std::int32_t> km = ReadKVLPInteger(kmText);
+            const std::optional<std::int32_t> km = ReadCount(kmText);
             if (!km) {
-                Refuse(L"У стрелки ошибочный километр: " + kmText, direction_, way_);
+                Refuse(RowAt() + L": У стрелки ошибочный километр: " + kmText, direction_, way_);
                 continue;
             }
             const std::optional<double> m = ReadKVLPDecimal(Decimal(L"m"));
             if (!m) {
-                Refuse(L"У стрелки ошибочный метр: " + Value(L"m"), direction_, way_);
+                Refuse(RowAt() + L": У стрелки ошибочный метр: " + Value(L"m"), direction_, way_);
                 continue;
             }
             AddSwitch(extents_, *station, direction_, way_, VWayCoord(*km, float(*m)));
@@ -150,11 +156,16 @@ private:
         const std::wstring codeText = Value(L"code");
         const std::optional<std::int32_t> code = ReadKVLPInteger(codeText);
         if (!code) {
-            Refuse(L"Ошибочный код станции: " + codeText, stankmDirection, stankmWay);
+            Refuse(RowAt() + L": Ошибочный код станции: " + codeText, stankmDirection, stankmWay);
+            RefusedRow();
             return;
         }
+        // The axis reads as the other imports read a place (ReadBound: a
+        // kilometre is a count, a metre any whole number).
         const std::wstring kmText = Value(L"km"), mText = Value(L"m");
-        const std::optional<std::int32_t> axisKm = ReadKVLPInteger(kmText), axisM = ReadKVLPInteger(mText);
+        const std::optional<std::int32_t> axisKm = ReadCount(kmText), axisM = ReadBound(mText, false);
+        const std::uint32_t line = RowLine();
+        bool axisRefused = false;
 
         std::optional<std::int32_t> stationId = ReadInteger<std::int32_t>(QueryBoundValue(
             *stationId_, *code, *ReadInteger<std::int32_t>(roadId_), *ReadInteger<std::int32_t>(nodeId_)));
@@ -180,11 +191,15 @@ private:
             std::int32_t period = 0;
             if (!WayPeriod(L"TPL_STATION_SECTION", periods_, period)) continue;
             if (!axisKm) {
-                Refuse(L"Ошибочный километр оси станции: " + kmText + L". Код станции: " + codeText, direction_, way_);
+                Refuse(RowAt() + L": Ошибочный километр оси станции: " + kmText + L". Код станции: " + codeText,
+                       direction_, way_);
+                axisRefused = true;
                 continue;
             }
             if (!axisM) {
-                Refuse(L"Ошибочный метр оси станции: " + mText + L". Код станции: " + codeText, direction_, way_);
+                Refuse(RowAt() + L": Ошибочный метр оси станции: " + mText + L". Код станции: " + codeText, direction_,
+                       way_);
+                axisRefused = true;
                 continue;
             }
             VImportStation section;
@@ -220,8 +235,17 @@ private:
                 SetBounds(section, extent.lowest, *mirrored);
             // Written after the others, and counted then.
             deferred_.push_back(section);
+            deferredLines_.push_back(line);
             cells_.processed.fetch_sub(1);
         }
+        if (axisRefused) RefusedRow();
+    }
+
+    // A row refused for a number that does not read: one of the rows, and
+    // counted under its reason.
+    void RefusedRow() {
+        ++attempts_;
+        CountBadNumber();
     }
 
     // A station the database lacks, named as the package's direction of its code.
@@ -293,6 +317,7 @@ private:
             VLogStream(4) << DbTextToWString(sql);
             reporter_->ReportDbErrorForWay('E', section.axisKm, section.axisM, e.GetDescription(),
                                            section.directionCode, section.wayCode, sql, L"");
+            TellRefusal(RowRefusalReason(e));
         }
     }
 
@@ -304,6 +329,9 @@ private:
     VSwitchExtents extents_;
     VKVLPPeriodCache periods_;
     std::deque<VImportStation> deferred_;
+    // The STANKM lines of the deferred sections, and that of the one in hand.
+    std::deque<std::uint32_t> deferredLines_;
+    std::optional<std::uint32_t> deferredLine_;
     std::int64_t attempts_ = 0;
     // The station and axis of the section in hand.
     std::wstring where_;

@@ -258,6 +258,7 @@ std::optional<VRowFate> VKVLPWorker::StoreRow(VIBStatement& insert, const VStore
         const std::string sql = insert.GetQueryText();
         VLogStream(4) << DbTextToWString(sql);
         reporter_->Report('E', kDbError, e.GetDescription(), direction_, way_, sql, L"");
+        TellRefusal(RowRefusalReason(e));
         return std::nullopt;
     }
 }
@@ -306,9 +307,33 @@ bool VKVLPWorker::SetStretch(VIBStatement& insert, const VRefusal& refuse) {
 }
 
 void VKVLPWorker::ReportRowValue(const std::wstring& text, const std::wstring& value, std::int16_t code) {
-    const std::wstring description = text + value + L" Направление-путь: " + key_;
+    const std::wstring description = RowAt() + L": " + text + value + L" Направление-путь: " + key_;
     VLogStream(1) << description;
     reporter_->Report('E', code, description, direction_, way_, "", L"");
+}
+
+std::wstring VKVLPWorker::RowAt() const {
+    const std::uint32_t line = RowLine();
+    return RowFile() + (line > 0 ? L", строка " + std::to_wstring(line) : L"");
+}
+
+namespace {
+
+// The refusals a kind tells one by one in the results box.
+constexpr size_t kRefusalsTold = 10;
+
+}  // namespace
+
+void VKVLPWorker::TellRefusal(const std::wstring& reason) {
+    refusals_.push_back(RowPlaceText(RowAt(), direction_, way_, RowWhere()) + L": строка не занесена: " + reason);
+}
+
+void VKVLPWorker::TellRefusals() {
+    for (size_t i = 0; i < refusals_.size() && i < kRefusalsTold; ++i) AddSummaryLine(refusals_[i]);
+    if (refusals_.size() > kRefusalsTold)
+        AddSummaryLine(L"ещё строк, не занесённых по отказу базы данных: " +
+                       std::to_wstring(refusals_.size() - kRefusalsTold) + L" (причины в отчёте импорта)");
+    refusals_.clear();
 }
 
 void VKVLPWorker::RefuseNumber(const std::wstring& text, const std::wstring& value) {
@@ -332,6 +357,7 @@ void VKVLPWorker::Finish(std::int64_t imported, std::int64_t total) {
     reporter_->ReportInfo(text);
     VLogStream(3) << text;
     AddSummaryLine(summary);
+    TellRefusals();
     context_.m_database->Commit(transaction_);
 }
 

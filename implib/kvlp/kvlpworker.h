@@ -210,9 +210,20 @@ protected:
     // ReportRowValue, and counts it under its reason.
     using VRefusal = std::function<void(const std::wstring& text, const std::wstring& value)>;
     bool SetStretch(VIBStatement& insert, const VRefusal& refuse = nullptr);
-    // A value that is not usable: text + value + " Направление-путь: " + the
-    // row's direction-way text, logged and reported (E, code) with the codes.
+    // A value that is not usable: the row's file and line (RowAt), ": ",
+    // text + value + " Направление-путь: " + the row's direction-way text,
+    // logged and reported (E, code) with the codes.
     void ReportRowValue(const std::wstring& text, const std::wstring& value, std::int16_t code = -7);
+    // The row in hand as a refusal names it: its file and, where known, its
+    // line ("KM.00.xml, строка 4").
+    std::wstring RowAt() const;
+    // A row the database refused, told in the results box after the kind's
+    // line at its place (RowAt, the way, RowWhere) with the reason: the
+    // first few of a kind one by one, the rest by their count. A worker that
+    // tells its refused rows itself tells nothing here.
+    virtual void TellRefusal(const std::wstring& reason);
+    // The refusals' lines of the results box.
+    void TellRefusals();
     // A row refused for a number that does not read (ReadCount, ReadBound):
     // reported (ReportRowValue) and counted in the summary under its reason.
     void RefuseNumber(const std::wstring& text, const std::wstring& value);
@@ -255,6 +266,8 @@ protected:
     std::int64_t extraRows_ = 0;
     // Why the last SetText or TryInsert that failed refused its row.
     std::wstring refusal_;
+    // The rows the database refused, each at its place with the reason.
+    std::vector<std::wstring> refusals_;
 
 private:
     std::unique_ptr<VRowFates> fates_;

@@ -158,18 +158,23 @@ TEST_F(KVLPImportKm, KilometresAndTheirRefusals) {
     EXPECT_EQ(Rows(L"select km, start_m, end_m, len from TPL_NST_KM"), (Table{{L"5", L"0", L"1100", L"NULL"}}));
     const auto report = Report("km");
     ASSERT_EQ(report.size(), 6u);
-    EXPECT_EQ(report[0], "E|-7|Ошибочный номер километра: 12a|1001 - 1|||");
-    EXPECT_EQ(report[1], "E|-7|Ошибочный начальный метр: |1001 - 1|||");
-    EXPECT_EQ(report[2], "E|-7|Ошибочный конечный метр: x|1001 - 1|||");
-    EXPECT_EQ(report[3].rfind("E|", 0), 0u);
-    EXPECT_NE(report[3].find("|1001 - 1|8|-5|"), std::string::npos) << "a refused insert carries its kilometre";
+    EXPECT_EQ(report[0], "E|-7|KM.00.xml, строка 4: Ошибочный номер километра: 12a|1001 - 1|||");
+    EXPECT_EQ(report[1], "E|-7|KM.00.xml, строка 5: Ошибочный начальный метр: |1001 - 1|||");
+    EXPECT_EQ(report[2], "E|-7|KM.00.xml, строка 6: Ошибочный конечный метр: x|1001 - 1|||");
+    EXPECT_EQ(report[3], "E|-7|KM.00.xml, строка 7: Ошибочный начальный метр: -5|1001 - 1|||")
+        << "a kilometre's start below zero is refused as it reads";
     EXPECT_EQ(report[4], "E|-32766|KM.00.xml, путь 1 направления 1001, километр 5: строка не занесена: в базе "
-                         "данных для этого места уже записаны другие значения|1001 - 1|5|20|");
-    EXPECT_EQ(report[5], "I|-1|Импортировано нестандартных километров: 1 из 6, в базе другие значения: 1, с ошибочным числом: 3||||");
+                         "данных для этого места уже записаны другие значения|1001 - 1|5|20|")
+        << "a refused insert carries its kilometre";
+    EXPECT_EQ(
+        report[5],
+        "I|-1|Импортировано нестандартных километров: 1 из 6, в базе другие значения: 1, с ошибочным числом: 4||||");
     const auto errors = log.Lines(1);
-    for (const wchar_t* line :
-         {L"Ошибочный номер километра: 12a. Путь 1, направление 1001. Данный километр не загружен.",
-          L"Ошибочный начальный метр: . Путь 1, направление 1001, километр №6. Данный километр не загружен."})
+    const wchar_t* const logged[] = {
+        L"KM.00.xml, строка 4: Ошибочный номер километра: 12a. Путь 1, направление 1001. Данный километр не загружен.",
+        L"KM.00.xml, строка 5: Ошибочный начальный метр: . Путь 1, направление 1001, километр №6. Данный километр не "
+        L"загружен."};
+    for (const wchar_t* line : logged)
         EXPECT_NE(std::find(errors.begin(), errors.end(), line), errors.end()) << WStringToUTF8(line);
     EXPECT_EQ(TriggerInactive(), L"0");
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM where abs_start is not null"), L"0")

@@ -206,6 +206,17 @@ protected:
         WriteTable("PLAN", {implibtest::Merged(way, {{"type", "0"}, {"km", "3"}, {"m", "100"}, {"izn", "1"}, {"riht", "2"},
                                                      {"shab", "3"}, {"urov", ""}})});
     }
+    // Runs the driver while an EKASUI import of another connection holds the
+    // direction past the context's patience, cut to 2 s.
+    void RunWhileAnotherImportHolds(VKVLPImportContext& context, const std::wstring& direction) {
+        const auto other = OtherConnection();
+        VPackageDirectionLock holder(other, {L"импорт пакета ЕКАСУИ bpd_58_other.zip"});
+        ASSERT_FALSE(holder.Take({direction}).has_value());
+        context.m_heldPatience = std::chrono::seconds(2);
+        Run(context);
+        holder.Release();
+        other->Disconnect();
+    }
     // Runs the driver and checks what every way out of it leaves.
     void Run(VKVLPImportContext& context, const VKVLPKindTable& kinds = KVLPKinds()) {
         KVLP_ImportPackage(context, prompt_, kinds);
@@ -242,9 +253,10 @@ TEST_F(KVLPImportDriver, ImportNumbersCountDownFromTheSmallest) {
 
 TEST_F(KVLPImportDriver, AnImportFromStartToEnd) {
     // What the database holds before: a way and a kilometre, and an edit
-    // the user has not saved yet. The package's WAY table names the way's
-    // direction, which the import holds.
+    // the user has not saved yet. The package's station table, of a kind
+    // chosen, names the way's direction, which the import holds.
     WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+    WriteTable("STANKM", {{{"code", "500"}, {"up_nom", "1001"}, {"put_nom", "1"}, {"km", "10"}, {"m", "0"}}});
     auto context = Choose({0, 5});
     const std::int32_t way = AddKvlpWay(*context, L"1001", L"1");
     context->m_directionWays.clear();
@@ -942,16 +954,10 @@ TEST_F(KVLPImportDriver, APackageHoldsEveryDirectionItsTablesName) {
     WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}},
                       {{"up_nom", "2002"}, {"put_nom", "1"}, {"km", "6"}, {"begin_m", "0"}, {"end_m", "1000"}}});
     auto context = Choose({2});
-    EXPECT_EQ(context->m_directionCodes, (std::vector<std::wstring>{L"1001", L"2002"}));
     AddKvlpWay(*context, L"1001", L"1");
     AddKvlpWay(*context, L"2002", L"1");
-    const auto other = OtherConnection();
-    VPackageDirectionLock holder(other, {L"импорт пакета ЕКАСУИ bpd_58_other.zip"});
-    ASSERT_FALSE(holder.Take({L"2002"}).has_value());
-    context->m_heldPatience = std::chrono::seconds(2);
-    Run(*context);
-    holder.Release();
-    other->Disconnect();
+    RunWhileAnotherImportHolds(*context, L"2002");
+    EXPECT_EQ(context->m_directionCodes, (std::vector<std::wstring>{L"1001", L"2002"}));
     const auto boxes = Timeless(prompt_.seen);
     ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
     EXPECT_EQ(
@@ -961,6 +967,27 @@ TEST_F(KVLPImportDriver, APackageHoldsEveryDirectionItsTablesName) {
         0u)
         << boxes[0];
     EXPECT_EQ(Value(L"select count(*) from TPL_NST_KM"), L"0");
+}
+
+// The directions are read once the kinds are chosen, from the tables those
+// kinds read, not when the package is: a table the import leaves alone holds
+// nothing up. Another import holds direction 2002 of the speeds past the
+// patience; the kilometres of 1001 load all the same.
+TEST_F(KVLPImportDriver, ATableOfAKindNotChosenHoldsNoDirection) {
+    WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1100"}}});
+    const PackageRow speed = {{"up_nom", "2002"}, {"put_nom", "1"}, {"begin_km", "1"}, {"begin_m", "0"},
+                              {"end_km", "1"},    {"end_m", "500"}, {"vpass", "100"}};
+    WriteTable("VUS", {speed});
+    auto context = Choose({2});
+    EXPECT_TRUE(context->m_directionCodes.empty()) << "choosing the package reads no table but WAY";
+    AddKvlpWay(*context, L"1001", L"1");
+    AddKvlpWay(*context, L"2002", L"1");
+    RunWhileAnotherImportHolds(*context, L"2002");
+    EXPECT_EQ(context->m_directionCodes, (std::vector<std::wstring>{L"1001"}));
+    const auto boxes = Timeless(prompt_.seen);
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+    EXPECT_NE(boxes[0].find(" • нестандартных километров: 1 из 1\n"), std::string::npos) << boxes[0];
+    EXPECT_EQ(Rows(L"select km from TPL_NST_KM"), (Table{{L"5"}}));
 }
 
 // Emptying the directions or the ways writes every direction of the

@@ -49,18 +49,23 @@ TEST_F(KVLPImportPoints, StructuresByTheirType) {
               (Table{{L"3", L"", L"0", L"41"}}));
     const auto report = Report("isso");
     ASSERT_EQ(report.size(), 6u);
-    EXPECT_EQ(report[0], "E|-7|Ошибочный конечный метр: 12,5. Путь 1, направление 12345. Данный мост не "
-                         "загружен.|12345 - 1|||");
-    EXPECT_EQ(report[1], "E|-7|Ошибочный конечный метр: 12,5|12345 - 1|||") << "a tunnel reports the value only";
-    EXPECT_EQ(report[2], "E|-7|Ошибочный начальный километр: x. Путь 1, направление 12345. Данный переезд не "
-                         "загружен.|12345 - 1|||");
+    EXPECT_EQ(report[0],
+              "E|-7|ISSOEXT.00.xml, строка 9: Ошибочный конечный метр: 12,5. Путь 1, направление 12345. Данный мост не "
+              "загружен.|12345 - 1|||");
+    EXPECT_EQ(report[1], "E|-7|ISSOEXT.00.xml, строка 10: Ошибочный конечный метр: 12,5|12345 - 1|||")
+        << "a tunnel reports the value only";
+    EXPECT_EQ(
+        report[2],
+        "E|-7|ISSOEXT.00.xml, строка 11: Ошибочный начальный километр: x. Путь 1, направление 12345. Данный переезд не "
+        "загружен.|12345 - 1|||");
     EXPECT_NE(report[3].find("|12345 - 1|10|0|"), std::string::npos) << "a refused insert carries its start";
     // The last tunnel repeats the first: told once as a repeat of the package.
     EXPECT_EQ(report[4], "W|-32766|ISSOEXT.00.xml, путь 1 направления 12345, 2 км 0 м – 2 км 500 м: строка "
                          "повторяет уже занесённую строку пакета и ещё раз не занесена|12345 - 1|2|0|");
     EXPECT_EQ(report[5], "I|-1|Импортировано искусственных сооружений: 4 из 11, повторяются в пакете: 1, с ошибочным числом: 3||||");
     const auto errors = log.Lines(1);
-    EXPECT_NE(std::find(errors.begin(), errors.end(), L"Ошибочный конечный метр: 12,5. Путь 1, направление 12345."),
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        L"ISSOEXT.00.xml, строка 10: Ошибочный конечный метр: 12,5. Путь 1, направление 12345."),
               errors.end());
 }
 
@@ -104,13 +109,14 @@ TEST_F(KVLPImportPoints, SwitchesSidesPositionsAndNumbers) {
     EXPECT_EQ(report[0], "W|-18|Положение стрелки не определено.|12345 - 1|||");
     EXPECT_EQ(report[1], "W|-22|Номер стрелки не существует.|12345 - 1|||");
     EXPECT_EQ(report[2], report[1]) << "an empty number is told as a missing one";
-    EXPECT_EQ(report[3], "E|-7|Ошибочный метр: 12,5|12345 - 1|||");
-    EXPECT_EQ(report[4], "E|-7|Ошибочный признак отвода: x|12345 - 1|||");
+    EXPECT_EQ(report[3], "E|-7|STR.00.xml, строка 12: Ошибочный метр: 12,5|12345 - 1|||");
+    EXPECT_EQ(report[4], "E|-7|STR.00.xml, строка 13: Ошибочный признак отвода: x|12345 - 1|||");
     EXPECT_EQ(report[5], "E|-7|Поле «nom (STR.00.xml)»: значение «" + std::string(40, '7') +
                              "» длиннее допустимого: 40 знаков при допустимых 32|12345 - 1|||");
-    EXPECT_EQ(report[6], "I|-1|Импортировано стрелок: 9 из 12||||");
+    EXPECT_EQ(report[6], "I|-1|Импортировано стрелок: 9 из 12, с ошибочным числом: 1||||");
     const auto errors = log.Lines(1);
-    EXPECT_NE(std::find(errors.begin(), errors.end(), L"Ошибочный метр: 12,5. Путь 1, направление 12345."),
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        L"STR.00.xml, строка 12: Ошибочный метр: 12,5. Путь 1, направление 12345."),
               errors.end());
 }
 
@@ -140,12 +146,15 @@ TEST_F(KVLPImportPoints, RepairsByTheirWay) {
     const std::string way = "12345 - 1";
     EXPECT_EQ(Report("rem"),
               (std::vector<std::string>{
-                  "E|-18|Ошибочный тип ремонта: 12 Направление-путь: " + way + "|" + way + "|||",
-                  "E|-7|Ошибочный тип ремонта: A Направление-путь: " + way + "|" + way + "|||",
-                  "E|-19|Ошибочная дата ремонта: 15.06.2021 Направление-путь: " + way + "|" + way + "|||",
-                  "E|-19|Ошибочная дата ремонта: 2023-02-30 Направление-путь: " + way + "|" + way + "|||",
-                  "E|-19|Ошибочная дата ремонта:  Направление-путь: " + way + "|" + way + "|||",
-                  "E|-7|Ошибочный начальный километр: x Направление-путь: " + way + "|" + way + "|||",
+                  "E|-18|REM.00.xml, строка 5: Ошибочный тип ремонта: 12 Направление-путь: " + way + "|" + way + "|||",
+                  "E|-7|REM.00.xml, строка 6: Ошибочный тип ремонта: A Направление-путь: " + way + "|" + way + "|||",
+                  "E|-19|REM.00.xml, строка 7: Ошибочная дата ремонта: 15.06.2021 Направление-путь: " + way + "|" +
+                      way + "|||",
+                  "E|-19|REM.00.xml, строка 8: Ошибочная дата ремонта: 2023-02-30 Направление-путь: " + way + "|" +
+                      way + "|||",
+                  "E|-19|REM.00.xml, строка 9: Ошибочная дата ремонта:  Направление-путь: " + way + "|" + way + "|||",
+                  "E|-7|REM.00.xml, строка 10: Ошибочный начальный километр: x Направление-путь: " + way + "|" + way +
+                      "|||",
                   "E|-17|Не удалось определить ID пути 7 направления 12345||||",
                   "I|-1|Импортировано ремонтов: 2 из 9, с ошибочным числом: 1||||"}));
 }
@@ -155,9 +164,9 @@ TEST_F(KVLPImportPoints, CurveBreakPoints) {
         return Row(Merged({{"type", type}, {"km", std::to_string(km)}, {"m", "100"}}, values));
     };
     WriteTable("PLAN", {point("1", 1, {{"urov", "12,5"}, {"izn", "5"}}), point("1", 2, {{"urov", "abc"}}),
-                        point("0", 3, {{"izn", ""}, {"riht", "650"}, {"shab", "x"}, {"urov", "3"}}),
-                        point("2", 4, {}), point("x", 5, {}), point("0", 6, {{"m", "1,5"}}),
-                        Merged(point("0", 7, {}), {{"put_nom", "7"}}), point("0", 3, {{"riht", "1"}})});
+                        point("0", 3, {{"izn", ""}, {"riht", "650"}, {"shab", ""}, {"urov", "3"}}), point("2", 4, {}),
+                        point("x", 5, {}), point("0", 6, {{"m", "1,5"}}), Merged(point("0", 7, {}), {{"put_nom", "7"}}),
+                        point("0", 3, {{"riht", "1"}})});
     RunKvlpWorker(KVLP_ImportCrvPoints, *context_);
     // The last point holds the place and type of the third with another radius: refused.
     EXPECT_EQ(Rows(L"select km, m, ptype, izn, riht, shab, urov, rowstamp, bpd_id from APR_CRV_POINTS order by km, "
@@ -165,15 +174,16 @@ TEST_F(KVLPImportPoints, CurveBreakPoints) {
               (Table{{L"1", L"100", L"1", L"NULL", L"NULL", L"NULL", L"12.50", L"0", L"0"},
                      {L"2", L"100", L"1", L"NULL", L"NULL", L"NULL", L"NULL", L"0", L"0"},
                      {L"3", L"100", L"0", L"NULL", L"650", L"NULL", L"NULL", L"0", L"0"}}));
-    EXPECT_EQ(Report("plan"),
-              (std::vector<std::string>{
-                  "E|-18|Неверное значение типа точки излома: 2||||", "E|-7|Неверное значение типа точки излома: x||||",
-                  "E|-7|Ошибочный метр: 1,5 Направление-путь: 12345 - 1|12345 - 1|||",
-                  "E|-17|Не удалось определить ID пути 7 направления 12345||||",
-                  "E|-32766|PLAN.00.xml, путь 1 направления 12345, 3 км 100 м: строка не "
-                  "занесена: в базе данных для этого места уже записаны другие "
-                  "значения|12345 - 1|3|100|",
-                  "I|-1|Импортировано точек излома кривых: 3 из 8, в базе другие значения: 1, с ошибочным числом: 1||||"}));
+    EXPECT_EQ(
+        Report("plan"),
+        (std::vector<std::string>{
+            "E|-18|Неверное значение типа точки излома: 2||||", "E|-7|Неверное значение типа точки излома: x||||",
+            "E|-7|PLAN.00.xml, строка 8: Ошибочный метр: 1,5 Направление-путь: 12345 - 1|12345 - 1|||",
+            "E|-17|Не удалось определить ID пути 7 направления 12345||||",
+            "E|-32766|PLAN.00.xml, путь 1 направления 12345, 3 км 100 м: строка не "
+            "занесена: в базе данных для этого места уже записаны другие "
+            "значения|12345 - 1|3|100|",
+            "I|-1|Импортировано точек излома кривых: 3 из 8, в базе другие значения: 1, с ошибочным числом: 1||||"}));
 }
 
 TEST_F(KVLPImportPoints, CurveBreakPointsAlreadyThereAreNotStoredAgainWithTheDataKept) {

@@ -77,9 +77,10 @@ TEST_F(KVLPImportStretches, SpeedsAndFastTrainSpeeds) {
         << "a refused speed row still gives its fast-train speeds";
     const auto report = Report("vus");
     ASSERT_EQ(report.size(), 5u);
-    EXPECT_EQ(report[0], "E|-7|Ошибочная скорость (пасс): 12a Направление-путь: 12 - 1|12 - 1|||");
-    EXPECT_EQ(report[1], "E|-7|Ошибочная скорость (Стриж): x Направление-путь: 12 - 1|12 - 1|||");
-    EXPECT_EQ(report[2], "E|-7|Ошибочный конечный метр: 5,5 Направление-путь: 12 - 1|12 - 1|||");
+    EXPECT_EQ(report[0],
+              "E|-7|VUS.00.xml, строка 4: Ошибочная скорость (пасс): 12a Направление-путь: 12 - 1|12 - 1|||");
+    EXPECT_EQ(report[1], "E|-7|VUS.00.xml, строка 6: Ошибочная скорость (Стриж): x Направление-путь: 12 - 1|12 - 1|||");
+    EXPECT_EQ(report[2], "E|-7|VUS.00.xml, строка 7: Ошибочный конечный метр: 5,5 Направление-путь: 12 - 1|12 - 1|||");
     EXPECT_EQ(report[3].rfind("E|", 0), 0u);
     EXPECT_NE(report[3].find("|12 - 1|7|0|"), std::string::npos) << report[3];
     // Rows 1, 3, 4 and 6 and the fast-train rows of 3, 6 and 7 of rows 1
@@ -136,7 +137,7 @@ TEST_F(KVLPImportStretches, CrosstiesLeftRailAndCategories) {
     EXPECT_EQ(Types(L"APR_WAYCAT", L"enu_waycat_id"), (Table{{L"1", L"3"}}));
     report = Report("cat");
     ASSERT_EQ(report.size(), 3u);
-    EXPECT_EQ(report[0], "E|-7|Ошибочная категория пути: 3a Направление-путь: 12 - 1|12 - 1|||");
+    EXPECT_EQ(report[0], "E|-7|CAT.00.xml, строка 4: Ошибочная категория пути: 3a Направление-путь: 12 - 1|12 - 1|||");
     EXPECT_EQ(report[1].rfind("E|", 0), 0u);
     EXPECT_NE(report[1].find("|12 - 1|||"), std::string::npos) << "no kilometre: " << report[1];
     EXPECT_EQ(report[2], "I|-1|Импортировано категорий пути: 1 из 3||||");
@@ -166,8 +167,8 @@ TEST_F(KVLPImportStretches, FasteningAndRailTypeMaps) {
     EXPECT_EQ(Types(L"APR_RAILS_BRACE", L"enu_brace_type_id"), expected);
     auto report = Report("scr");
     ASSERT_EQ(report.size(), 3u);
-    EXPECT_EQ(report[0], "E|-7|Ошибочный тип: 11 Направление-путь: 12 - 1|12 - 1|||");
-    EXPECT_EQ(report[1], "E|-7|Ошибочный тип: -1 Направление-путь: 12 - 1|12 - 1|||");
+    EXPECT_EQ(report[0], "E|-7|SCR.00.xml, строка 14: Ошибочный тип: 11 Направление-путь: 12 - 1|12 - 1|||");
+    EXPECT_EQ(report[1], "E|-7|SCR.00.xml, строка 15: Ошибочный тип: -1 Направление-путь: 12 - 1|12 - 1|||");
 
     WriteTable("RLT", {Row(1, {{"type", "0"}}), Row(2, {{"type", "1"}}), Row(3, {{"type", "2"}}),
                        Row(4, {{"type", "3"}}), Row(5, {{"type", "4"}}), Row(4, {{"type", "0"}})});
@@ -176,11 +177,12 @@ TEST_F(KVLPImportStretches, FasteningAndRailTypeMaps) {
               (Table{{L"1", L"1", L"0", L"0"}, {L"2", L"2", L"0", L"0"}, {L"3", L"4", L"0", L"0"},
                      {L"4", L"5", L"0", L"0"}}));
     // The second row of kilometre 4 holds its key with another type.
-    EXPECT_EQ(Report("rlt"), (std::vector<std::string>{
-                                 "E|-7|Ошибочный тип рельсов: 4 Направление-путь: 12 - 1|12 - 1|||",
-                                 "E|-32766|RLT.00.xml, путь 1 направления 12, 4 км 0 м – 4 км 500 м: строка не "
-                                 "занесена: в базе данных для этого места уже записаны другие значения|12 - 1|4|0|",
-                                 "I|-1|Импортировано типов рельсов: 4 из 6, в базе другие значения: 1||||"}));
+    EXPECT_EQ(Report("rlt"),
+              (std::vector<std::string>{
+                  "E|-7|RLT.00.xml, строка 7: Ошибочный тип рельсов: 4 Направление-путь: 12 - 1|12 - 1|||",
+                  "E|-32766|RLT.00.xml, путь 1 направления 12, 4 км 0 м – 4 км 500 м: строка не "
+                  "занесена: в базе данных для этого места уже записаны другие значения|12 - 1|4|0|",
+                  "I|-1|Импортировано типов рельсов: 4 из 6, в базе другие значения: 1||||"}));
 }
 
 TEST_F(KVLPImportStretches, NaklSplitsIntoBoltHolesAndWeldedRail) {
@@ -198,8 +200,12 @@ TEST_F(KVLPImportStretches, NaklSplitsIntoBoltHolesAndWeldedRail) {
                      {L"10", L"1"}}));
     auto report = Report("nakl");
     ASSERT_EQ(report.size(), 3u);
-    EXPECT_EQ(report[0], "E|-7|Ошибочный тип диаметров отверстий пути: 3 Направление-путь: 12 - 1|12 - 1|||");
-    EXPECT_EQ(report[1], "E|-7|Ошибочный тип диаметров отверстий пути: 02 Направление-путь: 12 - 1|12 - 1|||");
+    EXPECT_EQ(
+        report[0],
+        "E|-7|NAKL.00.xml, строка 13: Ошибочный тип диаметров отверстий пути: 3 Направление-путь: 12 - 1|12 - 1|||");
+    EXPECT_EQ(
+        report[1],
+        "E|-7|NAKL.00.xml, строка 14: Ошибочный тип диаметров отверстий пути: 02 Направление-путь: 12 - 1|12 - 1|||");
 
     cells = RunKvlpWorker(KVLP_ImportLongRails, *context_);
     EXPECT_EQ(cells.total, 3u);

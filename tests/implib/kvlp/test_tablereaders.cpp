@@ -62,6 +62,25 @@ TEST(KVLPReader, WalksThePartsInTheOrderOfTheirNumbers) {
 // Each row knows the line of its part where its tag begins, as an editor
 // shows it: after blank lines and comments, over a tag of several lines, in
 // the part it came from, whatever the encoding of the part.
+// A read of one field keeps that field of every row, across the parts, and
+// nothing else of the rows; the header is read whole.
+TEST(KVLPReader, AReadOfOneFieldKeepsThatFieldAlone) {
+    PackageFolder folder;
+    folder.Write("VUS.00.xml", Part(Header(1, 2), "<vus up_nom=\" 1001 \" put_nom=\"1\"/><vus put_nom=\"2\"/>"
+                                                  "<vus UP_NOM=\"3003\" up_nom=\"&#x31;002\"><up_nom/></vus>"));
+    folder.Write("VUS.01.xml", Part(Header(2, 2, "24"), "<vus up_nom=\"2002\" put_nom=\"1\"/>"));
+    VKVLPPackageReader reader(folder.WFolder(), L"vus", "up_nom");
+    ASSERT_TRUE(reader.IsLoaded());
+    EXPECT_EQ(reader.GetRoadCode(), L"17");
+    std::vector<std::wstring> read;
+    do {
+        read.push_back(reader.GetField(L"up_nom"));
+        EXPECT_EQ(reader.GetField(L"put_nom"), L"") << "the other fields are not kept";
+    } while (reader.Next());
+    EXPECT_EQ(read, (std::vector<std::wstring>{L"1001", L"", L"1002", L"2002"}));
+    EXPECT_EQ(reader.GetRoadCode(), L"24");
+}
+
 TEST(KVLPReader, EachRowKnowsTheLineOfItsPart) {
     PackageFolder folder;
     folder.Write("NAKL.00.xml", Part(Header(1, 2), "<nakl id=\"1\"/>\n\n<!-- два\nряда -->\n<nakl\n id=\"2\"\n/>"));
