@@ -312,6 +312,14 @@ TEST_F(ProgressWindowTest, ABurstOfMessagesRepaintsOnlyTheWindowAndSeldom) {
             last.emplace(at, painted);
         }
         RecordProperty("repaints", static_cast<int>(repaints.size()));
+
+        // Seldom, not never: a message an interval after the last repaint
+        // repaints the window at once.
+        std::this_thread::sleep_for(kProgressRepaintInterval + std::chrono::milliseconds(10));
+        message = kMessages + 1;
+        window.SetMessage(0, L"Готово");
+        EXPECT_EQ(repaints.count(message), 1u) << "a message after a quiet interval did not repaint the window";
+        EXPECT_EQ(areaPaints, 0) << "the main window was repainted for progress messages";
     }
     frame->Destroy();
     PumpEvents(3);
