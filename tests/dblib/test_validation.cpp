@@ -669,10 +669,11 @@ TEST(DatabasesInUse, NamesOfTheServersAnswer) {
 
 // Another clerk's repair and check of a database, each a process of its own
 // (as another user of the machine where this one may make one), with a
-// temporary folder of their own: nothing of this process's holds them off.
+// home and temporary folder of their own: nothing of this process's holds
+// them off, and the two hold each other off as one clerk's actions do.
 class OtherClerk {
 public:
-    explicit OtherClerk(const std::string& place) : home_(place + "/клерк") {
+    explicit OtherClerk(const std::string& place, const std::string& name = "клерк") : home_(place + "/" + name) {
         for (const std::string& folder : {home_, home_ + "/tmp"}) {
             if (mkdir(folder.c_str(), 0700) != 0) throw std::runtime_error("cannot make " + folder);
             if (getuid() == 0 && chown(folder.c_str(), testing_support::kClerk, testing_support::kClerk) != 0)
@@ -687,7 +688,9 @@ public:
     // both at once. Where a gate is given, each watches what the server works
     // on, says so, and goes on once the gate file is there.
     void Start(const std::string& database, int actions = kRepair | kCheck, const std::string& gate = "") {
-        std::map<std::string, std::string> environment{{"TMPDIR", home_ + "/tmp"}, {"HOME", home_}};
+        // The program finds its folders under USERPROFILE before HOME.
+        std::map<std::string, std::string> environment{
+            {"TMPDIR", home_ + "/tmp"}, {"HOME", home_}, {"USERPROFILE", home_}};
         if (!gate.empty()) environment["TRELVIK_CLERK_GATE"] = gate;
         const std::optional<uid_t> user = getuid() == 0 ? std::optional<uid_t>(testing_support::kClerk) : std::nullopt;
         const std::string program = testing_support::ProgramBesideThisOne("dblib_clerk");
@@ -702,10 +705,15 @@ public:
         }
     }
 
-    // Whether each of them said "watching" (within the bound of a wait).
+    // Whether each of them said "watching" (within the bound of a wait); of
+    // one that did not, what it said.
     bool Watching() {
         bool all = true;
-        for (auto& action : actions_) all = action->WaitForOutput("watching\n") && all;
+        for (auto& action : actions_) {
+            if (action->WaitForOutput("watching\n")) continue;
+            ADD_FAILURE() << "a clerk's action never watched the server; it said: " << action->Output();
+            all = false;
+        }
         return all;
     }
 
@@ -758,20 +766,28 @@ TEST_F(LocalMaintenance, AnotherClerksRepairOrCheckIsToldWhileTheServerWorksOnTh
         const testing_support::TempFolder place;
         ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
         OtherClerk clerk(place.Path());
+        // Within the watch, the repair and the check are two clerks' (one
+        // clerk's check would be held off by his repair before it looked).
+        OtherClerk checker(place.Path(), "проверяющий");
         std::unique_ptr<VIBDatabase> step;
         if (!c.withinTheWatch) {
             step = dbtest::AttachDatabase("localhost", source_);
             clerk.Start(c.named);
         } else {
             const std::string gate = place.File("дальше");
-            clerk.Start(c.named, OtherClerk::kRepair | OtherClerk::kCheck, gate);
-            EXPECT_TRUE(clerk.Watching()) << "a clerk never watched the server";
+            clerk.Start(c.named, OtherClerk::kRepair, gate);
+            checker.Start(c.named, OtherClerk::kCheck, gate);
+            EXPECT_TRUE(clerk.Watching());
+            EXPECT_TRUE(checker.Watching());
             step = dbtest::AttachDatabase("localhost", source_);
             testing_support::WriteBytes(gate, "");
         }
         const std::string running =
             "1 БД " + c.named + " уже исправляется или проверяется; дождитесь окончания этой работы.";
-        for (const std::string& told : clerk.Told()) EXPECT_EQ(told.rfind(running, 0), 0u) << told;
+        std::vector<std::string> told = clerk.Told();
+        for (const std::string& checked : checker.Told()) told.push_back(checked);
+        EXPECT_EQ(told.size(), 2u);
+        for (const std::string& said : told) EXPECT_EQ(said.rfind(running, 0), 0u) << said;
         step->Disconnect();
         EXPECT_FALSE(Exists(clerk.Repaired()));
         EXPECT_EQ(dbtest::ShutdownMode(source_), 1);
