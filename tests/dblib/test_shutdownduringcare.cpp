@@ -260,6 +260,7 @@ TEST_F(ShutdownDuringCare, TheAdministratorsShutdownDuringARepairOrCheckStaysAnd
         {"single-user once the check's validation ended", false, ShutDownEnds(), Validation(),
          dbtest::Shutdown::Single},
         {"full once the check's validation ended", false, ShutDownEnds(), Validation(), dbtest::Shutdown::Full},
+        {"single-user as the repair's mend starts", true, Mend(), {}, dbtest::Shutdown::Single},
         {"full as the repair's mend starts", true, Mend(), {}, dbtest::Shutdown::Full},
         {"single-user as the repair's backup starts", true, Backup(), {}, dbtest::Shutdown::Single},
         {"full as the repair's backup starts", true, Backup(), {}, dbtest::Shutdown::Full},
