@@ -9,6 +9,8 @@
 # processes of it run at once, each with a HOME and TMPDIR of its own, each
 # the number of rounds given (3 unless given), and the passes are counted:
 #   tests/slow/run-slow.sh --four dblib_tests 'LocalMaintenance.*' 3
+# Each of the four takes a shared turn on the local server, as CTest's entries
+# do; tests that must have the server alone take TRELVIK_LOCAL_SERVER=alone.
 # The tree is the one scripts/test.sh built (TRELVIK_BUILD_DIR, else build);
 # TRELVIK_SLOW_START_MS and TRELVIK_SLOW_QUERY_MS set the delays,
 # TRELVIK_SLOW_CORES keeps the loops and the tests on those cores (a list as
@@ -62,7 +64,8 @@ for lane in 1 2 3 4; do
     for round in $(seq "$rounds"); do
       home="$place/lane$lane-$round"
       mkdir -p "$home/tmp"
-      if HOME="$home" TMPDIR="$home/tmp" TRELVIK_PASSPORT_TEMPLATE="$template" \
+      if HOME="$home" USERPROFILE="$home" TMPDIR="$home/tmp" TRELVIK_PASSPORT_TEMPLATE="$template" \
+        TRELVIK_LOCAL_SERVER="${TRELVIK_LOCAL_SERVER:-shared}" \
         "${pinned[@]}" "${display[@]}" "${slow[@]}" "$program" --gtest_filter="$filter" \
         >"$results/lane$lane-$round.log" 2>&1; then
         echo passed >"$results/lane$lane-$round.end"
