@@ -31,7 +31,12 @@ string(JOIN ":" _real_input "MainWindow.FindThroughTheKeyOrTheMenuAndTheButtonMo
 # service's input, and the server reads no file of it.)
 set(_full_disks "FirstDatabase.NothingHalfMadeIsLeftOrAdopted"
   "Lifecycle.CreatingOnAFullDiskLeavesNoFileAndTheWindowOnItsDatabase")
-trelvik_test_suites(app_tests ENVIRONMENT "${_app_env}" OWN "${_real_input}" ALONE ${_full_disks}
+# The two tests of the lifecycle suite that renew the transaction command by
+# command ask the server the most: entries of their own, so that the suite's
+# entry stays far within the timeout on a slow server and a busy machine.
+set(_long_lifecycle "Lifecycle.EveryCommandThatRenewsTheTransactionHasTheDistanceSectionsReadAgain"
+  "Lifecycle.ARoadAnotherClerkChangedAroundACommandThatRenewsTheTransactionIsShownOrToldWithoutSql")
+trelvik_test_suites(app_tests ENVIRONMENT "${_app_env}" GROUPS ${_long_lifecycle} OWN "${_real_input}" ALONE ${_full_disks}
   DATABASE "AllStatements.*" "Links/GridTemplates.*" "LinkedGridsOnADatabase.*" "Edits/ChildLinkEdit.*" "ImportCommands.*"
   "ReportCommands.*" "MainWindow.*" "Lifecycle.*" "FirstDatabase.*" "DatabaseChecks.*" "Program.*"
   "ProgramWithoutDisplay.*" "UpdateQuestions.*")
