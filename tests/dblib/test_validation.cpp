@@ -687,7 +687,7 @@ public:
     // Starts his repair of the database into a file of his, his check, or
     // both at once. Where a gate is given, each watches what the server works
     // on, says so, and goes on once the gate file is there.
-    void Start(const std::string& database, int actions = kRepair | kCheck, const std::string& gate = "") {
+    void Start(const std::string& database, int actions, const std::string& gate = "") {
         // The program finds its folders under USERPROFILE before HOME.
         std::map<std::string, std::string> environment{
             {"TMPDIR", home_ + "/tmp"}, {"HOME", home_}, {"USERPROFILE", home_}};
@@ -765,14 +765,15 @@ TEST_F(LocalMaintenance, AnotherClerksRepairOrCheckIsToldWhileTheServerWorksOnTh
         SCOPED_TRACE(c.name);
         const testing_support::TempFolder place;
         ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
+        // The repair and the check are two clerks': one clerk's check would
+        // be held off by his own repair before it looked at the server.
         OtherClerk clerk(place.Path());
-        // Within the watch, the repair and the check are two clerks' (one
-        // clerk's check would be held off by his repair before it looked).
         OtherClerk checker(place.Path(), "проверяющий");
         std::unique_ptr<VIBDatabase> step;
         if (!c.withinTheWatch) {
             step = dbtest::AttachDatabase("localhost", source_);
-            clerk.Start(c.named);
+            clerk.Start(c.named, OtherClerk::kRepair);
+            checker.Start(c.named, OtherClerk::kCheck);
         } else {
             const std::string gate = place.File("дальше");
             clerk.Start(c.named, OtherClerk::kRepair, gate);
