@@ -11,6 +11,8 @@
 #   tests/slow/run-slow.sh --four dblib_tests 'LocalMaintenance.*' 3
 # Each of the four takes a shared turn on the local server, as CTest's entries
 # do; tests that must have the server alone take TRELVIK_LOCAL_SERVER=alone.
+# The log of each failed process is kept as build/run-slow-laneN-R.log (those
+# of an earlier run are removed first).
 # The tree is the one scripts/test.sh built (TRELVIK_BUILD_DIR, else build);
 # TRELVIK_SLOW_START_MS and TRELVIK_SLOW_QUERY_MS set the delays,
 # TRELVIK_SLOW_CORES keeps the loops and the tests on those cores (a list as
@@ -31,11 +33,24 @@ pinned=()
 [ -z "${TRELVIK_SLOW_CORES:-}" ] || pinned=(taskset -c "$TRELVIK_SLOW_CORES")
 busy="${TRELVIK_SLOW_BUSY:-$((2 * $("${pinned[@]}" nproc)))}"
 loops=()
-stop_loops() {
+lanes=()
+# A process and every process it started.
+stop_tree() {
+  local child
+  for child in $(pgrep -P "$1"); do stop_tree "$child"; done
+  kill "$1" 2>/dev/null || true
+}
+# The lanes (with their tests and displays) first, then the loops, then the
+# folder they used.
+stop_all() {
+  local pid
+  for pid in ${lanes[@]+"${lanes[@]}"}; do stop_tree "$pid"; done
+  [ ${#lanes[@]} -eq 0 ] || wait "${lanes[@]}" 2>/dev/null || true
   [ ${#loops[@]} -eq 0 ] || kill "${loops[@]}" 2>/dev/null || true
   rm -rf "$place"
 }
-trap stop_loops EXIT
+trap stop_all EXIT
+trap 'exit 143' TERM INT
 for _ in $(seq "$busy"); do
   "${pinned[@]}" bash -c 'while :; do :; done' &
   loops+=($!)
@@ -58,7 +73,7 @@ mkdir -p "$(dirname "$template")"
 "$build/bin/passport_template" "$template" >/dev/null
 results="$place/results"
 mkdir -p "$results"
-lanes=()
+rm -f "$build"/run-slow-lane*.log
 for lane in 1 2 3 4; do
   (
     for round in $(seq "$rounds"); do
@@ -78,7 +93,8 @@ for lane in 1 2 3 4; do
   lanes+=($!)
 done
 wait "${lanes[@]}"
-passed=$(grep -l passed "$results"/*.end | wc -l)
-total=$(ls "$results"/*.end | wc -l)
+lanes=()
+passed=$(cat "$results"/*.end | grep -c passed || true)
+total=$((4 * rounds))
 echo "run-slow: $filter passed $passed of $total"
 [ "$passed" = "$total" ]
