@@ -230,13 +230,15 @@ public:
         Keep(status);
     }
 
-    // A query that sends items as well: its answer is all zeros when it fails.
-    void Exchange(const std::string& send, const std::string& ask, char* answer, unsigned short size) {
+    // A query that sends items as well; true where it failed. The answer of
+    // a failed query is left as the server gave it: a late server sends the
+    // action's last lines and its failure in one answer.
+    bool Exchange(const std::string& send, const std::string& ask, char* answer, unsigned short size) {
         ISC_STATUS status[20] = {0};
         std::memset(answer, 0, size);
         ServiceCalls().Exchange(service_, send, ask, answer, size, status);
-        if (ibapi::Failed(status)) std::memset(answer, 0, size);
         Keep(status);
+        return ibapi::Failed(status);
     }
 
     void ThrowFailure() const {
@@ -316,8 +318,8 @@ public:
         asked_ = 0;
         std::vector<char> reply(size);
         static const std::string ask{char(isc_info_svc_stdin), char(isc_info_svc_to_eof)};
-        queries_.Exchange(send, ask, reply.data(), size);
-        HandOn(reinterpret_cast<const unsigned char*>(reply.data()), reply.size(), answer, size);
+        const bool failed = queries_.Exchange(send, ask, reply.data(), size);
+        HandOn(reinterpret_cast<const unsigned char*>(reply.data()), reply.size(), answer, size, failed);
     }
 
     void ThrowFailure() const { queries_.ThrowFailure(); }
@@ -327,8 +329,10 @@ private:
     static std::string WaitItem() { return std::string{char(isc_info_svc_timeout), 4, 0, 1, 0, 0, 0}; }
 
     // Takes the reply apart (the size of input asked for, the output, whether
-    // the action goes on) and writes the output query's answer.
-    void HandOn(const unsigned char* reply, size_t length, char* answer, unsigned short size) {
+    // the action goes on) and writes the output query's answer. The reply of
+    // a failed query hands on its output and ends the action's: no query
+    // follows a failure, nor is its end logged as the output's own.
+    void HandOn(const unsigned char* reply, size_t length, char* answer, unsigned short size, bool failed) {
         if (length == 0 || reply[0] == 0) {
             // A failed query's empty reply.
             std::memset(answer, 0, size);
@@ -362,7 +366,7 @@ private:
         out[1] = static_cast<unsigned char>(output.size() & 0xFF);
         out[2] = static_cast<unsigned char>((output.size() >> 8) & 0xFF);
         std::memcpy(out + 3, output.data(), output.size());
-        out[3 + output.size()] = more ? isc_info_truncated : isc_info_end;
+        out[3 + output.size()] = failed ? 0 : more ? isc_info_truncated : isc_info_end;
     }
 
     ActionQueries queries_;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <latch>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "baselib/exceptions.h"
 #include "baselib/text.h"
@@ -267,8 +269,80 @@ TEST(ServiceOutput, ErrorMarksEndTheLoopAndAreReported) {
     }
 }
 
+// A service whose output queries get the answers given, one per query; the
+// last one fails with the server's error, its answer as given.
+class FailingOutput : public VServiceCalls {
+public:
+    explicit FailingOutput(std::vector<std::string> answers) : answers_(std::move(answers)) {
+        previous_ = SetServiceCalls(this);
+    }
+    ~FailingOutput() override { SetServiceCalls(previous_); }
+
+    void Start(VIBService&, const std::string&, std::intptr_t*) override {}
+    void Query(VIBService&, char item, char* answer, unsigned short size, std::intptr_t* status) override {
+        EXPECT_EQ(item, char(isc_info_svc_to_eof));
+        ASSERT_LT(calls, answers_.size()) << "queried after the failure";
+        const std::string& a = answers_[calls++];
+        std::copy(a.begin(), a.begin() + std::min<size_t>(a.size(), size), answer);
+        if (calls < answers_.size()) return;
+        status[0] = 1;
+        status[1] = isc_gbak_read_error;
+        status[2] = isc_arg_end;
+    }
+
+    size_t calls = 0;
+
+private:
+    std::vector<std::string> answers_;
+    VServiceCalls* previous_ = nullptr;
+};
+
+// Each reader of an action's output takes the lines, or bytes, of the answer
+// that brings the failure before it throws the failure: a late server sends
+// an action's last lines and its failure in one answer.
+TEST(ServiceOutput, TheLinesOfTheAnswerThatFailsAreReadBeforeItsFailure) {
+    const std::vector<std::string> answers{Piece("gbak: one\n"), Piece("gbak: created database\ngbak: two", '\x01')};
+    // What each reader saw: its lines, each followed by a line end, or its bytes.
+    using Reader = std::function<void(VIBService&, std::string& seen)>;
+    const auto line = [](std::string& seen) { return [&seen](const std::string& l) { seen += l + "\n"; }; };
+    const std::string lines = "gbak: one\ngbak: created database\ngbak: two\n";
+    const struct {
+        const char* name;
+        Reader read;
+        std::string seen;
+    } readers[] = {
+        {"lines", [&](VIBService& service, std::string& seen) { RunServiceOutput(service, nullptr, line(seen)); },
+         lines},
+        {"lines of an action that writes into this process",
+         [&](VIBService& service, std::string& seen) {
+             RunServiceWriteOutput(service, nullptr, [] { return std::uint64_t(0); }, line(seen));
+         },
+         lines},
+        {"bytes",
+         [](VIBService& service, std::string& seen) {
+             RunServiceStream(service, nullptr, [&seen](const std::string& piece) { seen += piece; });
+         },
+         lines.substr(0, lines.size() - 1)},
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.name);
+        FailingOutput server(answers);
+        VIBService service;
+        std::string seen;
+        try {
+            r.read(service, seen);
+            ADD_FAILURE() << "a failed query was success";
+        } catch (const VServiceFailure& e) {
+            EXPECT_EQ(e.Code(), isc_gbak_read_error) << e.what();
+        }
+        EXPECT_EQ(server.calls, answers.size());
+        EXPECT_EQ(seen, r.seen);
+    }
+}
+
 // A server scripted for an action that reads its standard input: each query
-// gets the next reply, and what each query sent is kept.
+// gets the next reply, and what each query sent is kept. The query failAt
+// fails, with its reply where one is given for it.
 class ScriptedInputServer : public VServiceCalls {
 public:
     explicit ScriptedInputServer(std::vector<std::string> replies, size_t failAt = SIZE_MAX)
@@ -288,7 +362,7 @@ public:
             status[0] = 1;
             status[1] = isc_gbak_read_error;
             status[2] = isc_arg_end;
-            return;
+            if (call >= replies_.size()) return;
         }
         ASSERT_LT(call, replies_.size()) << "queried after the action ended";
         std::memcpy(answer, replies_[call].data(), std::min<size_t>(size, replies_[call].size()));
@@ -364,19 +438,39 @@ TEST(ServiceInput, SendsThePiecesTheServerAsksForThenItsEnd) {
 }
 
 // A failure the server reports ends the action with its own cause, and input
-// that cannot be read to its end is said to be so; neither is success.
+// that cannot be read to its end is said to be so; neither is success. The
+// lines that come with the failure, in one answer, are read first.
 TEST(ServiceInput, FailuresEndTheActionAndAreThrown) {
-    {
-        ScriptedInputServer server({Asks(10) + ReplyEnd, Asks(10) + ReplyEnd}, 1);
+    const struct {
+        const char* name;
+        std::vector<std::string> replies;
+        std::vector<std::string> lines;
+    } failures[] = {
+        {"a failure alone", {Asks(10) + ReplyEnd}, {}},
+        {"a failure whose answer asks for more", {Asks(10) + ReplyEnd, Asks(10) + ReplyEnd}, {}},
+        {"the last lines and the failure in one answer",
+         {Asks(10) + ReplyEnd,
+          Asks(0) + Output("gbak: created database x.fdb\ngbak:ERROR:unexpected end of file\n") + ReplyEnd},
+         {"gbak: created database x.fdb", "gbak:ERROR:unexpected end of file"}},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.name);
+        ScriptedInputServer server(c.replies, 1);
+        dbtest::LogCapture log;
         std::istringstream input("0123456789");
         VIBService service;
+        std::vector<std::string> seen;
         try {
-            RunServiceInput(service, nullptr, input);
+            RunServiceInput(service, nullptr, input, [&seen](const std::string& line) { seen.push_back(line); });
             ADD_FAILURE() << "a failed query was success";
         } catch (const VServiceFailure& e) {
             EXPECT_EQ(e.Code(), isc_gbak_read_error) << e.what();
         }
         EXPECT_EQ(server.sent.size(), 2u) << "no query after the failure";
+        EXPECT_EQ(seen, c.lines);
+        const std::vector<std::wstring> logged = log.Lines(4);
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), L"Завершение операции"), 0)
+            << "a failed action's output was logged as ended well";
     }
     {
         // Reading breaks off after the first bytes.
@@ -512,10 +606,37 @@ TEST_F(LocalBackup, FailuresAreNeverSuccess) {
     EXPECT_EQ(log.Lines(4), std::vector<std::wstring>{L"Restore: SV_NULL"});
 }
 
+// The client library's calls, each query answered `late` after it is asked,
+// as by a server on a busy machine: the server's lines and the failure that
+// ends them then come in one answer.
+class LateAnswers : public VServiceCalls {
+public:
+    explicit LateAnswers(std::chrono::milliseconds late) : late_(late) { previous_ = SetServiceCalls(this); }
+    ~LateAnswers() override { SetServiceCalls(previous_); }
+
+    void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
+        ClientServiceCalls().Start(service, request, status);
+    }
+    void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
+        std::this_thread::sleep_for(late_);
+        ClientServiceCalls().Query(service, item, answer, size, status);
+    }
+    void Exchange(VIBService& service, const std::string& send, const std::string& ask, char* answer,
+                  unsigned short size, std::intptr_t* status) override {
+        std::this_thread::sleep_for(late_);
+        ClientServiceCalls().Exchange(service, send, ask, answer, size, status);
+    }
+
+private:
+    std::chrono::milliseconds late_;
+    VServiceCalls* previous_ = nullptr;
+};
+
 // A backup that ends early, a quarter or half-way: the restore fails and
-// leaves no database; the server serves on, to an attachment that was open
-// all along and to the next restore. The restore sends the backup as the
-// service's input, and the server itself tells the cause.
+// leaves no database, whether the server answers at once or late; the server
+// serves on, to an attachment that was open all along and to the next
+// restore. The restore sends the backup as the service's input, and the
+// server itself tells the cause.
 TEST_F(LocalBackup, ABackupCutShortFailsWithItsCauseAndLeavesNoDatabase) {
     const std::string backup = folder_->File("копия.fbk");
     BackupDatabaseToClient(service_, source_, backup);
@@ -523,11 +644,17 @@ TEST_F(LocalBackup, ABackupCutShortFailsWithItsCauseAndLeavesNoDatabase) {
     VIBDatabase open;
     open.Open(LocalServer, source_.c_str(), DefaultAdminUser, DefaultAdminPassword, true);
     ASSERT_GT(whole.size(), 1000u);
-    for (const size_t length : {whole.size() / 4, whole.size() / 2}) {
-        SCOPED_TRACE(length);
-        const std::string cut = folder_->File("обрезанная.fbk");
+    for (const auto& [late, length] :
+         {std::pair{0, whole.size() / 4}, std::pair{0, whole.size() / 2}, std::pair{200, whole.size() / 4},
+          std::pair{200, whole.size() / 2}, std::pair{400, whole.size() / 4}, std::pair{400, whole.size() / 2}}) {
+        SCOPED_TRACE("answers " + std::to_string(late) + " ms late, " + std::to_string(length) + " bytes");
+        std::optional<LateAnswers> slow;
+        if (late > 0) slow.emplace(std::chrono::milliseconds(late));
+        // Files of their own: a file one case leaves fails no other.
+        const std::string tag = std::to_string(late) + "-" + std::to_string(length);
+        const std::string cut = folder_->File("обрезанная " + tag + ".fbk");
         WriteBytes(cut, whole.substr(0, length));
-        const std::string restored = folder_->File("из обрезанной.fdb");
+        const std::string restored = folder_->File("из обрезанной " + tag + ".fdb");
         try {
             RestoreDatabase(service_, cut, restored);
             ADD_FAILURE() << "restored a backup cut short";
@@ -536,7 +663,7 @@ TEST_F(LocalBackup, ABackupCutShortFailsWithItsCauseAndLeavesNoDatabase) {
             EXPECT_EQ(std::string(e.what()).find("не удалён"), std::string::npos) << e.what();
         }
         EXPECT_FALSE(boost::filesystem::exists(restored)) << "the unfinished database was left";
-        const std::string sent = folder_->File("из обрезанной по каналу.fdb");
+        const std::string sent = folder_->File("из обрезанной по каналу " + tag + ".fdb");
         std::ifstream input = OpenBackupFile(cut);
         try {
             RunRestore(service_, nullptr, MakeRestoreRequest("stdin", sent, false, service_options::RestoreCreate),
