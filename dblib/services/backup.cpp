@@ -397,6 +397,13 @@ bool BackupThroughPipe(VIBService& service, const std::string& databasePath, con
     // Where no pipe can be made or opened, the backup comes through the
     // service as it does where the server cannot open it.
     std::string pipe;
+    // The pipe goes with this try, after its watch: a try again makes its own.
+    struct RemovePipe {
+        const std::string& path;
+        ~RemovePipe() {
+            if (!path.empty()) unlink(path.c_str());
+        }
+    } removal{pipe};
     std::unique_ptr<VPipeWatch> watch;
     try {
         pipe = folder.MakePipe("backup.fbk");

@@ -6,6 +6,7 @@
 #include <locale>
 
 #include "baselib/exceptions.h"
+#include "baselib/log.h"
 #include "baselib/text.h"
 #include "dblib/client/errortexts.h"
 #include "dblib/client/ibapi.h"
@@ -66,8 +67,13 @@ void VIBService::Detach() {
     ISC_STATUS status[20] = {0};
     isc_svc_handle h = handle;
     isc_service_detach(status, &h);
-    if (ibapi::Failed(status)) THROW_STATUS(status);
-    handle = h;
+    // The client library lets go of the handle whatever the server reports:
+    // a failure then is the last action's, told by that action already (a
+    // backup cut by a shut-down), or a connection lost.
+    handle = 0;
+    if (ibapi::Failed(status)) {
+        GetLog().Write(VLogRecord(L"Отключение от службы сервера Firebird: " + StatusToWString(status), 4));
+    }
 }
 
 std::wstring VIBService::QueryText(unsigned char item) {

@@ -26,7 +26,9 @@ public:
     ~VIBService();
 
     void Attach(const char* server, const char* user, const char* password);
-    // Does nothing when not attached.
+    // Lets go of the attachment; does nothing when not attached. Never
+    // throws: what the server reports as it lets go (the failure of the
+    // action before, which that action told) goes to the log.
     void Detach();
     // The text of one information item's answer.
     std::wstring QueryText(unsigned char item);

@@ -200,6 +200,47 @@ private:
     VServiceCalls* previous_ = nullptr;
 };
 
+// The client library's calls, with the administrator's shut-down request
+// (SetShutdownMode, as gfix -shut <mode> -force 0 gives it) under way as a
+// step starts: his attachment is there as the step attaches (the server
+// refuses a step that must have the database alone), and his shut-down is
+// in place once the step pauses to try again.
+class AdministratorAsTheStepAttaches : public VServiceCalls {
+public:
+    AdministratorAsTheStepAttaches(std::string database, StepOf step, dbtest::Shutdown mode)
+        : database_(std::move(database)), step_(std::move(step)), mode_(mode) {
+        previous_ = SetServiceCalls(this);
+    }
+    ~AdministratorAsTheStepAttaches() override { SetServiceCalls(previous_); }
+
+    void Start(VIBService& service, const std::string& request, std::intptr_t* status) override {
+        if (!came && !his_ && step_(request)) his_ = dbtest::AttachDatabase("localhost", database_);
+        ClientServiceCalls().Start(service, request, status);
+    }
+    void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
+        ClientServiceCalls().Query(service, item, answer, size, status);
+    }
+    void Pause(std::chrono::milliseconds length) override {
+        if (his_) {
+            his_->Disconnect();
+            his_.reset();
+            came = true;
+            dbtest::SetShutdownMode(database_, mode_);
+        }
+        ClientServiceCalls().Pause(length);
+    }
+
+    // Whether his shut-down came.
+    bool came = false;
+
+private:
+    std::string database_;
+    StepOf step_;
+    dbtest::Shutdown mode_;
+    std::unique_ptr<VIBDatabase> his_;
+    VServiceCalls* previous_ = nullptr;
+};
+
 class ShutdownDuringCare : public dbtest::RoutesDatabase {
 protected:
     // A service of the action's own, as each command of the program attaches
@@ -345,6 +386,41 @@ TEST_F(ShutdownDuringCare, AFailedShutdownRequestOfTheAdministratorLeavesTheData
         if (c.repair && !c.told) {
             EXPECT_EQ(dbtest::Routes(rebuilt), dbtest::ExpectedRoutes());
         }
+        EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
+    }
+}
+
+// An administrator's shut-down that lands as the repair's backup of the
+// damaged database starts is told as one found at the start, whatever the
+// server answered the backup: his mode stays, no repaired file is made, the
+// backup's next try makes its pipe anew, every row is kept, and the service
+// lets go of the server without a word of the server's own.
+TEST_F(ShutdownDuringCare, TheAdministratorsShutdownAsTheRepairsBackupStartsIsToldInRussian) {
+    for (const dbtest::Shutdown mode : {dbtest::Shutdown::Full, dbtest::Shutdown::Single}) {
+        SCOPED_TRACE(mode == dbtest::Shutdown::Full ? "full" : "single-user");
+        const std::string rebuilt =
+            folder_->File(std::string("исправленная") + (mode == dbtest::Shutdown::Full ? "1" : "2") + ".fdb");
+        dbtest::LogCapture log;
+        {
+            AdministratorAsTheStepAttaches administrator(source_, Backup(), mode);
+            const std::unique_ptr<VIBService> service = Service();
+            try {
+                RepairDatabase(*service, source_, folder_->File("временная.fbk"), rebuilt);
+                ADD_FAILURE() << "nothing was said of the administrator's shut-down";
+            } catch (const VException& e) {
+                EXPECT_EQ(e.GetMessage(), Administrators()) << e.GetText();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "told in the server's words alone: " << e.what();
+            }
+            EXPECT_TRUE(administrator.came);
+            EXPECT_NO_THROW(service->Detach());
+        }
+        for (const std::wstring& line : log.Lines(3)) {
+            EXPECT_EQ(line.find(L"Не удалось создать канал"), std::wstring::npos) << WStringToString(line);
+        }
+        EXPECT_FALSE(boost::filesystem::exists(rebuilt));
+        EXPECT_TRUE(dbtest::ShutDownAtLeast(source_, mode)) << "his shut-down was lifted";
+        dbtest::SetShutdownMode(source_, dbtest::Shutdown::Online);
         EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
     }
 }
