@@ -59,7 +59,8 @@ VFileContent FindFileContent(const VServerFile& file);
 // Who shut a database down, as its server tells the administrator in the
 // database's header page: the program's maintenance shutdown (multi-user
 // maintenance, the mode of MakeShutdownRequest) that a killed repair or
-// check leaves, or the administrator's own (single-user maintenance or full
+// check leaves (or a running one the server is not seen at work on: see
+// ServerWorksOn), or the administrator's own (single-user maintenance or full
 // shutdown). An administrator's multi-user maintenance is taken as the
 // program's.
 enum class VShutdown {
@@ -106,7 +107,9 @@ std::vector<std::string> DatabasesInUse(const char* answer, size_t size);
 // list of the databases in use (DatabasesInUse), so that asking attaches to
 // no database, kWorkWatchPause after each answer, until the watch is over
 // (once at least). A repair's or check's every step (its shut-down, mend,
-// validation, backup) is an attachment, the moments between them are short.
+// validation, backup) is an attachment, the moments between them are short;
+// a running action whose next step the server starts later than the watch
+// lasts is not seen, and is taken for a killed one's maintenance.
 // The file is found by the name the server gives it (serverFile, or
 // FindShutdown's where that is empty). A server that does not answer (the
 // administrator's login refused) is never seen at work (logged). Stops at
