@@ -28,13 +28,13 @@
 // the exit code 1 otherwise.
 //
 // Where TRELVIK_CLERK_GATE names a file, a repair or check that watches what
-// the server works on says "watching" at its first pause after a look that
-// found nothing, and goes on once the file is there: the test lets the next
-// step of another's work come at that moment.
+// the server works on says "watching" as its first look at the databases in
+// use is about to go out, and sends it once the file is there: the test lets
+// the next step of another's work come within the watch, before that look,
+// however late the server answers.
 #include <dirent.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -93,8 +93,8 @@ private:
     bool whole_;
 };
 
-// The client library's calls, but the first pause after a look at the
-// databases the server works on waits for the gate file.
+// The client library's calls, but the first look at the databases the
+// server works on waits for the gate file before it goes out.
 class WatchGate : public VServiceCalls {
 public:
     explicit WatchGate(std::string gate) : gate_(std::move(gate)) { SetServiceCalls(this); }
@@ -104,11 +104,7 @@ public:
         ClientServiceCalls().Start(service, request, status);
     }
     void Query(VIBService& service, char item, char* answer, unsigned short size, std::intptr_t* status) override {
-        ClientServiceCalls().Query(service, item, answer, size, status);
-        watched_ = item == char(isc_info_svc_svr_db_info);
-    }
-    void Pause(std::chrono::milliseconds length) override {
-        if (watched_ && !passed_) {
+        if (item == char(isc_info_svc_svr_db_info) && !passed_) {
             passed_ = true;
             std::printf("watching\n");
             std::fflush(stdout);
@@ -116,12 +112,11 @@ public:
             // a wait that outlived it.
             for (int tries = 0; tries < 60000 && access(gate_.c_str(), F_OK) != 0; ++tries) usleep(10000);
         }
-        ClientServiceCalls().Pause(length);
+        ClientServiceCalls().Query(service, item, answer, size, status);
     }
 
 private:
     std::string gate_;
-    bool watched_ = false;
     bool passed_ = false;
 };
 

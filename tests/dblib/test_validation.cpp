@@ -685,8 +685,9 @@ public:
     static constexpr int kCheck = 2;
 
     // Starts his repair of the database into a file of his, his check, or
-    // both at once. Where a gate is given, each watches what the server works
-    // on, says so, and goes on once the gate file is there.
+    // both at once. Where a gate is given, each says so as his first look at
+    // what the server works on is about to go out, and looks once the gate
+    // file is there.
     void Start(const std::string& database, int actions, const std::string& gate = "") {
         // The program finds its folders under USERPROFILE before HOME.
         std::map<std::string, std::string> environment{
@@ -740,29 +741,40 @@ private:
 
 // A database in the program's maintenance shut-down that the server works on
 // (an attachment to it, as each step of a repair or a check is one), whether
-// from the start or from a moment within the watch (once the clerk's first
-// look found the server idle there), and whatever name the clerk gives it
-// (through a link to its folder), is another repair's or check's: another
-// clerk's repair and check are told so and leave it as it is. Once the server
-// works on it no more, it is a killed one's leftover: his check says what
-// brings it back, and his repair does, with every row.
+// from the start or from a moment within the watch (once the clerk found it
+// shut down and watches, before his first look at the server), and whatever
+// name the clerk gives it (through a link to its folder), is another repair's
+// or check's: another clerk's repair and check are told so and leave it as it
+// is. Once the server works on it no more, it is a killed one's leftover: his
+// check says what brings it back, and his repair does, with every row.
 TEST_F(LocalMaintenance, AnotherClerksRepairOrCheckIsToldWhileTheServerWorksOnTheDatabase) {
     const std::string link = folder_->File("ссылка");
-    ASSERT_EQ(symlink(boost::filesystem::path(source_).parent_path().c_str(), link.c_str()), 0);
-    const std::string linked = link + "/" + boost::filesystem::path(source_).filename().string();
+    ASSERT_EQ(symlink(folder_->Path().c_str(), link.c_str()), 0);
+    // Each part has a database of its own, so that what one leaves (a repair
+    // that went on, an attachment) meets no other.
+    const auto shutDownDatabase = [&](const std::string& name) {
+        const std::string database = folder_->File(name + ".fdb");
+        dbtest::CreateRoutesDatabase(database);
+        dbtest::SetShutdownMode(database, dbtest::Shutdown::Multi);
+        return database;
+    };
     const struct {
         const char* name;
         // The attachment comes before the clerk starts, or within his watch.
         bool withinTheWatch;
-        std::string named;
+        // The clerk names the database through the link to its folder.
+        bool throughTheLink;
     } cases[] = {
-        {"the server at work on it", false, source_},
-        {"the server's next step a while after the clerk came", true, source_},
-        {"the server at work on it, named through a link", false, linked},
+        {"the server at work on it", false, false},
+        {"the server's next step a while after the clerk came", true, false},
+        {"the server at work on it, named through a link", false, true},
     };
-    dbtest::SetShutdownMode(source_, dbtest::Shutdown::Multi);
+    int part = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::string database = shutDownDatabase("часть-" + std::to_string(++part));
+        const std::string named =
+            c.throughTheLink ? link + "/" + boost::filesystem::path(database).filename().string() : database;
         const testing_support::TempFolder place;
         ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
         // The repair and the check are two clerks': one clerk's check would
@@ -771,40 +783,41 @@ TEST_F(LocalMaintenance, AnotherClerksRepairOrCheckIsToldWhileTheServerWorksOnTh
         OtherClerk checker(place.Path(), "проверяющий");
         std::unique_ptr<VIBDatabase> step;
         if (!c.withinTheWatch) {
-            step = dbtest::AttachDatabase("localhost", source_);
-            clerk.Start(c.named, OtherClerk::kRepair);
-            checker.Start(c.named, OtherClerk::kCheck);
+            step = dbtest::AttachDatabase("localhost", database);
+            clerk.Start(named, OtherClerk::kRepair);
+            checker.Start(named, OtherClerk::kCheck);
         } else {
             const std::string gate = place.File("дальше");
-            clerk.Start(c.named, OtherClerk::kRepair, gate);
-            checker.Start(c.named, OtherClerk::kCheck, gate);
+            clerk.Start(named, OtherClerk::kRepair, gate);
+            checker.Start(named, OtherClerk::kCheck, gate);
             EXPECT_TRUE(clerk.Watching());
             EXPECT_TRUE(checker.Watching());
-            step = dbtest::AttachDatabase("localhost", source_);
+            step = dbtest::AttachDatabase("localhost", database);
             testing_support::WriteBytes(gate, "");
         }
         const std::string running =
-            "1 БД " + c.named + " уже исправляется или проверяется; дождитесь окончания этой работы.";
+            "1 БД " + named + " уже исправляется или проверяется; дождитесь окончания этой работы.";
         std::vector<std::string> told = clerk.Told();
         for (const std::string& checked : checker.Told()) told.push_back(checked);
         EXPECT_EQ(told.size(), 2u);
         for (const std::string& said : told) EXPECT_EQ(said.rfind(running, 0), 0u) << said;
         step->Disconnect();
         EXPECT_FALSE(Exists(clerk.Repaired()));
-        EXPECT_EQ(dbtest::ShutdownMode(source_), 1);
+        EXPECT_EQ(dbtest::ShutdownMode(database), 1);
     }
     SCOPED_TRACE("the server at work on it no more");
+    const std::string database = shutDownDatabase("оставленная");
     const testing_support::TempFolder place;
     ASSERT_EQ(chmod(place.Path().c_str(), 0755), 0);
     OtherClerk clerk(place.Path());
-    clerk.Start(source_, OtherClerk::kCheck);
+    clerk.Start(database, OtherClerk::kCheck);
     EXPECT_EQ(clerk.Told(), std::vector<std::string>{
-                                "1 " + WStringToString(ShutdownSentence(source_, VShutdown::Maintenance)) + " \n"});
-    EXPECT_EQ(dbtest::ShutdownMode(source_), 1);
-    clerk.Start(source_, OtherClerk::kRepair);
+                                "1 " + WStringToString(ShutdownSentence(database, VShutdown::Maintenance)) + " \n"});
+    EXPECT_EQ(dbtest::ShutdownMode(database), 1);
+    clerk.Start(database, OtherClerk::kRepair);
     EXPECT_EQ(clerk.Told(), std::vector<std::string>{"0 done\n"});
-    EXPECT_EQ(dbtest::ShutdownMode(source_), 0);
-    EXPECT_EQ(dbtest::Routes(source_), dbtest::ExpectedRoutes());
+    EXPECT_EQ(dbtest::ShutdownMode(database), 0);
+    EXPECT_EQ(dbtest::Routes(database), dbtest::ExpectedRoutes());
     // His repaired file lies in his own folder, where the server may not go.
     EXPECT_TRUE(Exists(clerk.Repaired()));
 }

@@ -18,13 +18,19 @@
 # TRELVIK_SLOW_CORES keeps the loops and the tests on those cores (a list as
 # taskset takes it, "0-1" for a two-core machine), and TRELVIK_SLOW_BUSY sets
 # the number of busy loops.
+# TERM or INT stops the whole run in either mode: CTest or the four processes
+# with the programs they started, their displays and the busy loops; the
+# temporary folder (the shim's copy, the displays' authority files, the four's
+# homes) goes with them. Test programs take TERM through the client library's
+# handler, which shuts their attachments down, and end a few seconds later.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${TRELVIK_BUILD_DIR:-$top/build}"
 shim="$build/bin/libtrelvik_slowservice.so"
 [ -f "$shim" ] || { echo "run-slow: $shim is not built; run scripts/test.sh first" >&2; exit 2; }
 # A copy every user may read: tests run programs as a clerk of the machine,
-# who may not enter the build folder.
+# who may not enter the build folder. The displays keep their authority files
+# here too (xvfb-run -f), so that a stopped run leaves no folder of theirs.
 place="$(mktemp -d)"
 chmod 755 "$place"
 install -m 644 "$shim" "$place/"
@@ -34,11 +40,25 @@ pinned=()
 busy="${TRELVIK_SLOW_BUSY:-$((2 * $("${pinned[@]}" nproc)))}"
 loops=()
 lanes=()
-# A process and every process it started.
+# A process and every process it started. Each is held (SIGSTOP) before its
+# children are looked for, so that none starts another meanwhile (CTest its
+# next entry, a lane its next round), and is ended after them.
 stop_tree() {
   local child
+  kill -STOP "$1" 2>/dev/null || true
   for child in $(pgrep -P "$1"); do stop_tree "$child"; done
   kill "$1" 2>/dev/null || true
+  kill -CONT "$1" 2>/dev/null || true
+}
+# Runs the command as a lane and waits for it: in the background, since bash
+# takes a signal's trap only once the command in the foreground has ended.
+as_lane() {
+  local status=0
+  ("$@") &
+  lanes+=($!)
+  wait "$!" || status=$?
+  lanes=()
+  return "$status"
 }
 # The lanes (with their tests and displays) first, then the loops, then the
 # folder they used.
@@ -61,8 +81,10 @@ slow=(env LD_PRELOAD="$shim${LD_PRELOAD:+:$LD_PRELOAD}" TRELVIK_SLOW_START_MS="$
   TRELVIK_SLOW_QUERY_MS="${TRELVIK_SLOW_QUERY_MS:-50}")
 display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
 if [ "${1:-}" != "--four" ]; then
-  "${pinned[@]}" "${display[@]}" "${slow[@]}" ctest --output-on-failure -j 4 "$@"
-  exit
+  status=0
+  as_lane "${pinned[@]}" "${display[@]}" -f "$place/Xauthority" "${slow[@]}" ctest --output-on-failure -j 4 "$@" ||
+    status=$?
+  exit "$status"
 fi
 program="$build/bin/${2:?a test program of the tree}"
 filter="${3:?a test filter}"
@@ -70,7 +92,7 @@ rounds="${4:-3}"
 # The passport database the database tests copy, as CTest's first entry makes it.
 template="$build/test-run/four/passport.fdb"
 mkdir -p "$(dirname "$template")"
-"$build/bin/passport_template" "$template" >/dev/null
+as_lane "$build/bin/passport_template" "$template" >/dev/null
 results="$place/results"
 mkdir -p "$results"
 rm -f "$build"/run-slow-lane*.log
@@ -81,7 +103,7 @@ for lane in 1 2 3 4; do
       mkdir -p "$home/tmp"
       if HOME="$home" USERPROFILE="$home" TMPDIR="$home/tmp" TRELVIK_PASSPORT_TEMPLATE="$template" \
         TRELVIK_LOCAL_SERVER="${TRELVIK_LOCAL_SERVER:-shared}" \
-        "${pinned[@]}" "${display[@]}" "${slow[@]}" "$program" --gtest_filter="$filter" \
+        "${pinned[@]}" "${display[@]}" -f "$place/lane$lane-$round.Xauthority" "${slow[@]}" "$program" --gtest_filter="$filter" \
         >"$results/lane$lane-$round.log" 2>&1; then
         echo passed >"$results/lane$lane-$round.end"
       else

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/test_support.h"
+#include "common/waits.h"
 #include "uilib/dialogs/progresswindow.h"
 #include "uilib/ui_test_support.h"
 
@@ -277,6 +278,19 @@ TEST_F(ProgressWindowTest, ABurstOfMessagesRepaintsOnlyTheWindowAndSeldom) {
         ++areaPaints;
     });
     frame->Show();
+    // The frame's showing paints the area once the X server has mapped it, on
+    // the server's time: that paint is waited for, so that however late it
+    // comes it is not counted against the messages.
+    if (!testing_support::WaitUntil([&] {
+            PumpEvents(1);
+            return areaPaints > 0;
+        })) {
+        const bool onScreen = frame->IsShownOnScreen();
+        frame->Destroy();
+        PumpEvents(3);
+        FAIL() << "the main window was not painted after its showing; paints " << areaPaints << ", shown on screen "
+               << onScreen;
+    }
     SetProgressMainWindow(frame);
     {
         VProgressWindow window(1, L"Импорт данных из ЕКАСУИ", false);
