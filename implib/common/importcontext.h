@@ -110,3 +110,8 @@ protected:
 
 // The first report line: what the way choice imports.
 std::wstring ImportModeText(const VImportContext& context);
+
+// "строки дороги … не загружены: " and why the code cannot be a road's
+// (UnusableRoadCode, implib/common/directionlock.h); none for a code that
+// can. No statement looks such a road up.
+std::optional<std::wstring> RoadRowsNotLoadedText(const std::wstring& roadCode);

@@ -270,6 +270,12 @@ bool HeldDirection(VEKASUIImportContext& context, const std::wstring& directionC
     return false;
 }
 
+std::optional<std::wstring> RefusedRoad(VEKASUIImportContext& context, const std::wstring& roadCode) {
+    std::optional<std::wstring> refused = RoadRowsNotLoadedText(roadCode);
+    if (refused) TellOnce(context, *refused);
+    return refused;
+}
+
 bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const std::wstring& directionCode,
                       const std::wstring& wayCode, VIBTransaction& transaction) {
     // Codes the tables refuse are told by the row's worker; none reaches the server.

@@ -125,6 +125,10 @@ void VEKASUIWorker::Work() {
         EndEarly(-23, L"Файл " + fileName + L": дорога не указана (нет SITEID)");
         return;
     }
+    if (const std::optional<std::wstring> refused = RefusedRoad(context_, siteId_)) {
+        reporter_->Report('E', -23, *refused, L"", L"", "", L"");
+        return;
+    }
     if (QueryBoundValue(context_.m_database, transaction_, kRoadIdSql, siteId_).empty()) {
         EndEarly(-23, FormatText(L"В БД ЗЕМТ-7 отсутствуют дорога с номером %s", {siteId_}));
         return;

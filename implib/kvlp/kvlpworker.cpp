@@ -135,6 +135,12 @@ void VKVLPWorker::TakeVersion(const VKVLPPackageReader& reader) {
 
 bool VKVLPWorker::CheckRoad(const VKVLPPackageReader& reader, std::wstring& roadId) {
     const std::wstring& road = reader.GetRoadCode();
+    // A code no road may have meets no statement.
+    if (const std::optional<std::wstring> refused = RoadRowsNotLoadedText(road)) {
+        EndEarly(-23, *refused, false);
+        KVLP_TellOnce(context_, *refused);
+        return false;
+    }
     roadId = QueryBoundValue(context_.m_database, transaction_, kRoadIdSql, road);
     if (!roadId.empty()) return true;
     EndEarly(-23, FormatText(L"В БД ЗЕМТ-7 отсутствует дорога с номером %s", {road}), true);

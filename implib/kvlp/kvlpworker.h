@@ -131,7 +131,9 @@ protected:
     std::unique_ptr<VKVLPPackageReader> OpenTable(const std::wstring& file, const std::wstring& table);
     // The package version of the table for every later report row.
     void TakeVersion(const VKVLPPackageReader& reader);
-    // The package's road in ADM_ROAD (its id text); false after E -23.
+    // The package's road in ADM_ROAD (its id text); false after E -23, and
+    // for a code no road may have (RoadRowsNotLoadedText) told once in the
+    // results too.
     bool CheckRoad(const VKVLPPackageReader& reader, std::wstring& roadId);
     // A report that ends the run (logged when asked).
     void EndEarly(std::int16_t code, const std::wstring& text, bool log);

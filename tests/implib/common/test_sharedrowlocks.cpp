@@ -3,13 +3,15 @@
 // and their parks, the curves and section periods a full load replaces on the
 // directions it holds): packages at once end with the rows of one order, or
 // the later one waits; the KVL-P clearing deletes only the directions it
-// holds; a direction code that cannot be a direction's is refused alone; and
-// a package refused whole says so and why the direction held concerns it.
+// holds; a direction code that cannot be a direction's is refused alone, and
+// a road code that cannot be a road's is told before any statement meets it;
+// and a package refused whole says so and why the direction held concerns it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -176,6 +178,17 @@ struct EkasuiPackage {
         folder.Write(stem + ".xml", PackageFileXml(stem, rows));
     }
     PackageRow Row(const PackageRow& given) const { return implibtest::Merged({{"SITEID", road}}, given); }
+    // Kilometre 5 of way 1 of the direction, 1000 m long, a row of KM.xml.
+    PackageRow Kilometre(const std::string& id, const std::string& of) const {
+        return Row({{"KMID", id},
+                    {"UP_NOM", of},
+                    {"PUT_NOM", "1"},
+                    {"KM", "5"},
+                    {"LENGTH", "1000"},
+                    {"BEGIN_M", "0"},
+                    {"END_M", "1000"},
+                    {"ROWSTAMP", id}});
+    }
 
     // The direction, its ways 1 and 2 with their identifiers.
     void WriteWays() const {
@@ -814,6 +827,113 @@ TEST_F(SharedRoadRows, AnEkasuiWayOfADirectionCodeTooLongIsRefusedAloneAndTold) 
     run.Run();
     ASSERT_EQ(run.prompt.boxes.size(), 1u) << testing::PrintToString(run.prompt.boxes);
     ExpectRefusedAlone(run.prompt.boxes[0], longCode, Rows(kKilometresSql));
+}
+
+// Road codes that cannot be a road's (ADM_ROAD.CODE), with why the box
+// names: longer than the column holds, and with a letter the database's code
+// page lacks.
+struct UnusableRoad {
+    const char* name;
+    std::string code;
+    std::string why;
+};
+const UnusableRoad kUnusableRoads[] = {
+    {"too long", "777777777777777777777",
+     "Поле «код дороги»: значение «777777777777777777777» длиннее допустимого: 21 знаков при допустимых 20"},
+    {"a letter outside the code page", "17é",
+     "Поле «код дороги»: значение «17é» не записано: в базе данных оно стало бы «17e», в кодировке базы данных нет "
+     "знаков U+00E9"},
+};
+
+// Each code embedded and through the local server, where the server, not the
+// client, refuses a text longer than the parameter it is bound to.
+class UnusableRoadCodes : public implibtest::KvlpImportTest {
+protected:
+    // `check` for every code on a database of its own with road 17.
+    void ForEachCase(const std::function<void(const UnusableRoad&)>& check) {
+        int number = 0;
+        for (const char* server : {"", "localhost"})
+            for (const UnusableRoad& c : kUnusableRoads) {
+                SCOPED_TRACE(std::string(c.name) + (*server ? ", through the server" : ", embedded"));
+                UseFreshDatabase(server, "road" + std::to_string(++number) + ".fdb");
+                Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+                check(c);
+            }
+    }
+};
+
+// An EKASUI package of road 17 whose administrative structure names such a
+// road: the structure's rows are refused, the box names the code and why,
+// no statement meets it, and the package's kilometres load.
+TEST_F(UnusableRoadCodes, AnEkasuiStructureOfSuchARoadIsRefusedAloneAndTold) {
+    ForEachCase([&](const UnusableRoad& c) {
+        EkasuiPackage package{{}, "17", "1001"};
+        package.WriteWays();
+        package.Write("KM", {package.Kilometre("1", "1001")});
+        package.road = c.code;
+        package.WriteStructure();
+        EkasuiRun run(db_, package,
+                      {EkasuiKind(L"Нестандартные километры"), EkasuiKind(L"Административная структура")});
+        run.Run();
+        EXPECT_EQ(Timeless(run.prompt.boxes),
+                  std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • нестандартных километров: 1 "
+                                           "из 1\n • Административная структура: строки дороги " +
+                                           c.code + " не загружены: " + c.why + "\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"});
+        EXPECT_EQ(Rows(kKilometresSql), (Table{{L"1001", L"5"}}));
+        EXPECT_EQ(Value(L"select count(*) from ADM_DISTANTION"), L"0");
+    });
+}
+
+// An EKASUI package whose own road (UP.xml's SITEID, its name giving none)
+// is such a road is refused whole: the error box names the code and why, and
+// nothing is written.
+TEST_F(UnusableRoadCodes, AnEkasuiPackageOfSuchARoadIsRefusedWholeAndTold) {
+    ForEachCase([&](const UnusableRoad& c) {
+        EkasuiPackage package{{}, c.code, "1001"};
+        package.WriteWays();
+        EkasuiRun run(db_, package, {EkasuiKind(L"Идентификаторы путей ЕКАСУИ")});
+        run.Run();
+        EXPECT_EQ(run.prompt.boxes, std::vector<std::string>{"error: Код дороги пакета непригоден: " + c.why +
+                                                             ". Импорт БПД невозможен."});
+        EXPECT_EQ(Rows(L"select code from ADM_ROAD"), (Table{{L"17"}}));
+        EXPECT_EQ(Value(L"select count(*) from ADM_DIRECTION"), L"0");
+    });
+}
+
+// A KVL-P package whose tables name such a road: no statement meets it, the
+// box names the code and why, and nothing loads, its first kind stopped as
+// for a road the database lacks.
+TEST_F(UnusableRoadCodes, AKvlpPackageOfSuchARoadIsToldAndNotLoaded) {
+    ForEachCase([&](const UnusableRoad& c) {
+        implibtest::KvlpParts parts;
+        parts.road = c.code;
+        WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}}, parts);
+        WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}}, parts);
+        WriteTable("PODR", {{{"type", "ИЧ"}, {"num", "1"}, {"climate", "1"}, {"id", "1"}}}, parts);
+        WriteTable("PODRGR",
+                   {{{"up_nom", "1001"},
+                     {"type", "ИЧ"},
+                     {"put_nom", "1"},
+                     {"begin_km", "1"},
+                     {"begin_m", "0"},
+                     {"end_km", "9"},
+                     {"end_m", "0"},
+                     {"id", "1"}}},
+                   parts);
+        auto context = MakeKvlpContext();
+        std::fill(context->m_dataKinds.begin(), context->m_dataKinds.end(), false);
+        for (size_t kind : {kKVLPDirectionKind, size_t(1), kKVLPAdmKind}) context->m_dataKinds[kind] = true;
+        YesPrompt prompt;
+        KVLP_ImportPackage(*context, prompt);
+        EXPECT_EQ(Timeless(prompt.boxes),
+                  std::vector<std::string>{
+                      "info Результаты импорта: Импортировано:\n\n • строки дороги " + c.code +
+                      " не загружены: " + c.why +
+                      "\n\nВид данных \"Направления\" не загружен: поточная функция импорта остановлена при попытке "
+                      "запуска. Импорт прерван, следующие виды данных не загружались.\n\n\nИмпорт выполнен за "
+                      "ЧЧ:ММ:СС"});
+        EXPECT_EQ(Value(L"select count(*) from ADM_DIRECTION"), L"0");
+    });
 }
 
 }  // namespace sharedrowlocks

@@ -62,9 +62,7 @@ protected:
     }
     // A fresh database with the road in place of the one the test had.
     void FreshDatabase(const std::string& name) {
-        this->db_->Rollback(*this->ui_);
-        this->db_ = dbtest::NewPassportDatabase("", this->folder_->File(name));
-        *this->ui_ = this->db_->StartTransaction();
+        this->UseFreshDatabase("", name);
         this->Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     }
 };
@@ -808,9 +806,7 @@ TEST_F(EKASUIImportTool, PassportCsvLinesAtOneKeyAreStoredOnceAndNeverCountedAsT
 TEST_F(EKASUIImportTool, TheKvlpTableConversionTellsAWayOfAHeldDirectionAndCommitsTheRest) {
     using namespace std::chrono_literals;
     // On the server, which the tool and the other import share.
-    db_->Rollback(*ui_);
-    db_ = dbtest::NewPassportDatabase("localhost", folder_->File("server.fdb"));
-    *ui_ = db_->StartTransaction();
+    UseFreshDatabase("localhost", "server.fdb");
     AddSectionOfPch7();
     AddWay(L"12346", L"1");
     std::filesystem::create_directories(package_.File("kvlp"));
@@ -853,9 +849,7 @@ TEST_F(EKASUIImportTool, TheKvlpTableConversionTellsAWayOfAHeldDirectionAndCommi
 // and the way has one current period.
 TEST_F(EKASUIImportTool, TwoPassportCsvImportsOfOneDirectionUnderTwoRoadsKeepApart) {
     // On the server, which the tool and the window share.
-    db_->Rollback(*ui_);
-    db_ = dbtest::NewPassportDatabase("localhost", folder_->File("server.fdb"));
-    *ui_ = db_->StartTransaction();
+    UseFreshDatabase("localhost", "server.fdb");
     AddSectionOfPch7();
     Exec(L"insert into ADM_ROAD(code, name) values('58', 'Южно-Уральская')");
     Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = '58'), "
@@ -943,9 +937,7 @@ TEST_F(EKASUIImportTool, TheKvlpTableConversionOfANewDirectionWaitsForTheWindows
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // A database of the case's own, with no direction.
-        db_->Rollback(*ui_);
-        db_ = dbtest::NewPassportDatabase("localhost", folder_->File(std::string(c.file) + ".fdb"));
-        *ui_ = db_->StartTransaction();
+        UseFreshDatabase("localhost", std::string(c.file) + ".fdb");
         const std::string command = std::string("'") + TRELVIK_EKASUI_IMPORT + "' --kvlp-tables --wait 1 '" +
                                     db_->GetServer() + ":" + db_->GetDatabasePath() + "' '" + package_.File("kvlp") +
                                     "' 2>&1";
