@@ -55,6 +55,10 @@ bool SinglePeriodId(VKVLPImportContext& context, const std::vector<std::wstring>
 
 }  // namespace
 
+std::wstring KVLP_NotHeldText(const VKVLPImportContext& context, const std::wstring& directionCode) {
+    return context.RowsNotLoadedText(directionCode, L"импорт его не держит");
+}
+
 void KVLP_TellOnce(VKVLPImportContext& context, const std::wstring& text) {
     std::lock_guard<std::mutex> lock(context.m_summaryMutex);
     if (context.m_importSummary.find(L" • " + text + L"\n") != std::wstring::npos) return;
@@ -123,7 +127,7 @@ bool KVLP_GetWayPeriod(VKVLPImportContext& context, std::int32_t& periodId, cons
     // A direction the import does not hold (not read from the package
     // before the import): its rows are not loaded, and the results tell it once.
     if (!context.HoldsDirection(directionCode)) {
-        const std::wstring text = context.RowsNotLoadedText(directionCode, L"импорт его не держит");
+        const std::wstring text = KVLP_NotHeldText(context, directionCode);
         reporter.Report('E', -6, text, L"", L"", "", L"");
         KVLP_TellOnce(context, text);
         cache.emplace(wayKey, -1);

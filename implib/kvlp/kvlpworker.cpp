@@ -180,7 +180,9 @@ bool VKVLPWorker::ReadCodes() {
     direction_ = Value(L"up_nom");
     way_ = Value(L"put_nom");
     key_ = direction_ + L" - " + way_;
-    return KeyKept(direction_, L"up_nom") && KeyKept(way_, L"put_nom");
+    if (KeyKept(direction_, L"up_nom")) return KeyKept(way_, L"put_nom");
+    if (!context_.HoldsDirection(direction_)) KVLP_TellOnce(context_, KVLP_NotHeldText(context_, direction_));
+    return false;
 }
 
 bool VKVLPWorker::KeyKept(const std::wstring& value, const std::wstring& attribute) {

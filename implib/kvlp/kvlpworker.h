@@ -151,7 +151,8 @@ protected:
     bool Has(const std::wstring& name) const;
     // up_nom and put_nom into the row's codes and its direction-way text;
     // false after the row's refusal when a code would not reach the database
-    // as given (KeyKept).
+    // as given (KeyKept). Such a direction, which the import does not hold,
+    // is told once in the results as one too long for its column is.
     bool ReadCodes();
     // Whether a key value of the row (a code or number that rows are looked
     // up or cleared by) reaches the database as given; false after the row's

@@ -650,15 +650,31 @@ const wchar_t* const kKilometresSql =
     L"select d.code, k.km from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = k.tpl_nst_km_period_id join ADM_WAY w "
     L"on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = w.adm_direction_id";
 
+// Direction codes that cannot be a direction's, with how the box names
+// each and why: longer than ADM_DIRECTION.CODE holds (50 letters, 20 held),
+// and with a letter the database's code page lacks.
+struct UnusableDirection {
+    const char* name;
+    std::string code;
+    std::string shown;
+    std::string why;
+};
+const UnusableDirection kUnusableDirections[] = {
+    {"too long", std::string(50, 'D'), std::string(40, 'D') + "…",
+     "Поле «код направления»: значение «" + std::string(40, 'D') +
+         "…» длиннее допустимого: 50 знаков при допустимых 20"},
+    {"a letter outside the code page", "17101é", "17101é",
+     "Поле «код направления»: значение «17101é» не записано: в базе данных оно стало бы «17101e», в кодировке базы "
+     "данных нет знаков U+00E9"},
+};
+
 // The box and the kilometres of a package of direction 1001's kilometre 5
-// and a kilometre of a code too long for a direction: the package is not
+// and a kilometre of a code that cannot be a direction's: the package is not
 // refused, the code's rows are told with why, and 1001's kilometre is stored.
-void ExpectRefusedAlone(const std::string& shown, const std::string& longCode, const Table& kilometres) {
+void ExpectRefusedAlone(const std::string& shown, const UnusableDirection& direction, const Table& kilometres) {
     const std::string box = Timeless(shown);
     EXPECT_EQ(box.find("Пакет не загружен"), std::string::npos) << box;
-    EXPECT_NE(box.find("строки направления " + longCode.substr(0, 40) +
-                       "… не загружены: Поле «код направления»: значение «" + longCode.substr(0, 40) +
-                       "…» длиннее допустимого: 50 знаков при допустимых 20\n"),
+    EXPECT_NE(box.find("строки направления " + direction.shown + " не загружены: " + direction.why + "\n"),
               std::string::npos)
         << box;
     EXPECT_EQ(kilometres, (Table{{L"1001", L"5"}}));
@@ -786,47 +802,45 @@ TEST_F(KvlpSharedRows, APackageRefusedWholeSaysSoAndWhyTheHeldDirectionConcernsI
     EXPECT_EQ(Value(L"select count(*) from TPL_DIST_SECTION"), L"1") << "24810's section stays";
 }
 
-// A direction code longer than ADM_DIRECTION.CODE holds (50 letters, 20 held)
-// cannot be a direction's: in any table of a KVL-P package its rows are
-// refused and told, and the package's other directions load.
-TEST_F(KvlpSharedRows, ARowOfADirectionCodeTooLongIsRefusedAloneAndTold) {
-    const std::string longCode(50, 'D');
-    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
-    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
-    WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1000"}},
-                      {{"up_nom", longCode}, {"put_nom", "1"}, {"km", "6"}, {"begin_m", "0"}, {"end_m", "1000"}}});
-    auto context = Choose({kKVLPDirectionKind, 1, 2});
-    KVLP_ImportPackage(*context, prompt_);
-    ASSERT_EQ(prompt_.boxes.size(), 1u) << testing::PrintToString(prompt_.boxes);
-    EXPECT_NE(prompt_.boxes[0].find(" • направлений: 1 из 1\n • путей: 1 из 1\n"), std::string::npos)
-        << prompt_.boxes[0];
-    ExpectRefusedAlone(prompt_.boxes[0], longCode, Rows(kKilometresSql));
+// A direction code that cannot be a direction's: in any table of a KVL-P
+// package its rows are refused and told, and the package's other directions
+// load.
+TEST_F(KvlpSharedRows, ARowOfADirectionCodeNoDirectionMayHaveIsRefusedAloneAndTold) {
+    for (const UnusableDirection& c : kUnusableDirections) {
+        SCOPED_TRACE(c.name);
+        UseFreshDatabase("", std::string(c.name) + ".fdb");
+        Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+        WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
+        WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+        WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1000"}},
+                          {{"up_nom", c.code}, {"put_nom", "1"}, {"km", "6"}, {"begin_m", "0"}, {"end_m", "1000"}}});
+        YesPrompt prompt;
+        auto context = Choose({kKVLPDirectionKind, 1, 2});
+        KVLP_ImportPackage(*context, prompt);
+        ASSERT_EQ(prompt.boxes.size(), 1u) << testing::PrintToString(prompt.boxes);
+        EXPECT_NE(prompt.boxes[0].find(" • направлений: 1 из 1\n • путей: 1 из 1\n"), std::string::npos)
+            << prompt.boxes[0];
+        ExpectRefusedAlone(prompt.boxes[0], c, Rows(kKilometresSql));
+    }
 }
 
 // The same for WAY.xml of an EKASUI package: a way of such a direction code
 // is refused with its rows, and the other direction loads.
-TEST_F(SharedRoadRows, AnEkasuiWayOfADirectionCodeTooLongIsRefusedAloneAndTold) {
-    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
-    const std::string longCode(50, 'D');
-    EkasuiPackage package{{}, "17", "1001"};
-    package.Write("UP", {package.Row({{"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"}})});
-    package.Write("WAY",
-                  {package.Row({{"UP_NOM", "1001"}, {"NOM", "1"}}), package.Row({{"UP_NOM", longCode}, {"NOM", "1"}})});
-    const auto km = [&](const std::string& id, const std::string& direction) {
-        return package.Row({{"KMID", id},
-                            {"UP_NOM", direction},
-                            {"PUT_NOM", "1"},
-                            {"KM", "5"},
-                            {"LENGTH", "1000"},
-                            {"BEGIN_M", "0"},
-                            {"END_M", "1000"},
-                            {"ROWSTAMP", id}});
-    };
-    package.Write("KM", {km("1", "1001"), km("2", longCode)});
-    EkasuiRun run(db_, package, {EkasuiKind(L"Нестандартные километры")});
-    run.Run();
-    ASSERT_EQ(run.prompt.boxes.size(), 1u) << testing::PrintToString(run.prompt.boxes);
-    ExpectRefusedAlone(run.prompt.boxes[0], longCode, Rows(kKilometresSql));
+TEST_F(SharedRoadRows, AnEkasuiWayOfADirectionCodeNoDirectionMayHaveIsRefusedAloneAndTold) {
+    for (const UnusableDirection& c : kUnusableDirections) {
+        SCOPED_TRACE(c.name);
+        UseFreshDatabase("", std::string(c.name) + ".fdb");
+        Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+        EkasuiPackage package{{}, "17", "1001"};
+        package.Write("UP", {package.Row({{"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"}})});
+        package.Write("WAY", {package.Row({{"UP_NOM", "1001"}, {"NOM", "1"}}),
+                              package.Row({{"UP_NOM", c.code}, {"NOM", "1"}})});
+        package.Write("KM", {package.Kilometre("1", "1001"), package.Kilometre("2", c.code)});
+        EkasuiRun run(db_, package, {EkasuiKind(L"Нестандартные километры")});
+        run.Run();
+        ASSERT_EQ(run.prompt.boxes.size(), 1u) << testing::PrintToString(run.prompt.boxes);
+        ExpectRefusedAlone(run.prompt.boxes[0], c, Rows(kKilometresSql));
+    }
 }
 
 // Road codes that cannot be a road's (ADM_ROAD.CODE), with why the box
