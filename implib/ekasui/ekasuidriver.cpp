@@ -631,6 +631,7 @@ private:
     }
 
     void Finish() {
+        c_.m_loaded = true;
         // The own transaction's snapshot is older than the workers' commits:
         // the counts come from a transaction that sees them.
         long directions = -1, ways = -1;

@@ -434,8 +434,9 @@ private:
         // All the import wrote committed and its directions let go before the box
         // waits for the clerk: another import of them goes on meanwhile.
         db_.CommitRetaining(own_);
+        c_.m_loaded = notStarted_.empty() && !directionsRefused_;
         VIBTransaction* ui = c_.m_uiTransaction.get();
-        if (notStarted_.empty() && !directionsRefused_ && ui && ui->IsActive()) db_.CommitRetaining(*ui);
+        if (c_.m_loaded && ui && ui->IsActive()) db_.CommitRetaining(*ui);
         if (directionLock_) directionLock_->Release();
         prompt_.ShowInformation(L"Импортировано:\n\n" + summary, L"Результаты импорта");
         VLogStream(3) << L"Импортировано:\n" << summary;

@@ -893,6 +893,7 @@ TEST_F(UnusableRoadCodes, AnEkasuiStructureOfSuchARoadIsRefusedAloneAndTold) {
                   std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • нестандартных километров: 1 "
                                            "из 1\n • Административная структура: строки дороги " +
                                            c.code + " не загружены: " + c.why + "\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"});
+        EXPECT_TRUE(run.context->m_loaded);
         EXPECT_EQ(Rows(kKilometresSql), (Table{{L"1001", L"5"}}));
         EXPECT_EQ(Value(L"select count(*) from ADM_DISTANTION"), L"0");
     });
@@ -909,6 +910,7 @@ TEST_F(UnusableRoadCodes, AnEkasuiPackageOfSuchARoadIsRefusedWholeAndTold) {
         run.Run();
         EXPECT_EQ(run.prompt.boxes, std::vector<std::string>{"error: Код дороги пакета непригоден: " + c.why +
                                                              ". Импорт БПД невозможен."});
+        EXPECT_FALSE(run.context->m_loaded);
         EXPECT_EQ(Rows(L"select code from ADM_ROAD"), (Table{{L"17"}}));
         EXPECT_EQ(Value(L"select count(*) from ADM_DIRECTION"), L"0");
     });
@@ -946,6 +948,7 @@ TEST_F(UnusableRoadCodes, AKvlpPackageOfSuchARoadIsToldAndNotLoaded) {
                       "\n\nВид данных \"Направления\" не загружен: поточная функция импорта остановлена при попытке "
                       "запуска. Импорт прерван, следующие виды данных не загружались.\n\n\nИмпорт выполнен за "
                       "ЧЧ:ММ:СС"});
+        EXPECT_FALSE(context->m_loaded);
         EXPECT_EQ(Value(L"select count(*) from ADM_DIRECTION"), L"0");
     });
 }
