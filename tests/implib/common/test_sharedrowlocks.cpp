@@ -766,15 +766,7 @@ TEST_F(KvlpSharedRows, APackageRefusedWholeSaysSoAndWhyTheHeldDirectionConcernsI
     AddRoadSection(L"17", L"24810", L"1");
     WriteTable("UP", {{{"up_nom", "24820"}, {"type", "Направление"}, {"name", "Новое"}}});
     WriteTable("WAY", {{{"up_nom", "24820"}, {"nom", "1"}}});
-    WriteTable("PODR", {{{"type", "ИЧ"}, {"num", "1"}, {"climate", "1"}, {"id", "1"}}});
-    WriteTable("PODRGR", {{{"up_nom", "24820"},
-                           {"type", "ИЧ"},
-                           {"put_nom", "1"},
-                           {"begin_km", "1"},
-                           {"begin_m", "0"},
-                           {"end_km", "9"},
-                           {"end_m", "0"},
-                           {"id", "1"}}});
+    WriteUnits("24820");
     const auto other = OtherConnection();
     VIBTransaction window = other->StartTransaction();
     ASSERT_TRUE(LockDirectionsInTransaction(other, window, {L"24810"},
@@ -925,17 +917,7 @@ TEST_F(UnusableRoadCodes, AKvlpPackageOfSuchARoadIsToldAndNotLoaded) {
         parts.road = c.code;
         WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}}, parts);
         WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}}, parts);
-        WriteTable("PODR", {{{"type", "ИЧ"}, {"num", "1"}, {"climate", "1"}, {"id", "1"}}}, parts);
-        WriteTable("PODRGR",
-                   {{{"up_nom", "1001"},
-                     {"type", "ИЧ"},
-                     {"put_nom", "1"},
-                     {"begin_km", "1"},
-                     {"begin_m", "0"},
-                     {"end_km", "9"},
-                     {"end_m", "0"},
-                     {"id", "1"}}},
-                   parts);
+        WriteUnits("1001", parts);
         auto context = MakeKvlpContext();
         std::fill(context->m_dataKinds.begin(), context->m_dataKinds.end(), false);
         for (size_t kind : {kKVLPDirectionKind, size_t(1), kKVLPAdmKind}) context->m_dataKinds[kind] = true;
