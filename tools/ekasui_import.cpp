@@ -40,6 +40,18 @@
 // package name is the archive's file name.
 // DATABASE is a bare path (the embedded engine) or "server:path" (for
 // example "localhost:/var/lib/db/passport.fdb").
+//
+// The tool ends with 0 when what it was given was loaded, whatever rows,
+// ways or directions of it were refused (they are printed): an EKASUI or
+// KVL-P package whose every chosen kind ran, a table conversion that went
+// through the folder's main ways, a structure load that ran to its end, and
+// the CSV imports, which load file by file and direction by direction, once
+// they ran. It ends with 1 when it was not loaded: a package refused whole
+// (its key files or its road refused, a direction another import keeps past
+// --wait, a question answered no), an import stopped before its last kind, a
+// folder without main ways to convert, a structure load refused or without
+// kv_podr.xml, an archive not unpacked, or an error that ended the import;
+// with 2 for a command line it does not take.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -85,7 +97,10 @@ int Usage() {
            "       ekasui_import --kvlp-admin ROAD_CODE [--log FILE] [--wait SECONDS] DATABASE FOLDER\n"
            "       ekasui_import --passport-csv [--log FILE] [--wait SECONDS] DATABASE FILE...\n"
            "--wait SECONDS: how long to wait for another import that holds a direction the import writes or a road's\n"
-           "  rows it shares (the administrative structure, the stations and their parks); 90 unless given\n";
+           "  rows it shares (the administrative structure, the stations and their parks); 90 unless given\n"
+           "Ends with 0 when the package (the folder, the files) was loaded, rows of it refused or not; with 1 when\n"
+           "  it was not loaded: refused whole, the import stopped before its last kind, or an error; with 2 for\n"
+           "  a command line it does not take.\n";
     return 2;
 }
 
@@ -241,10 +256,15 @@ int main(int argc, char** argv) {
         }
 
         VConsolePrompt prompt(std::cout, alwaysYes);
+        bool loaded = false;
         if (kvlpTables || !kvlpRoad.empty()) {
             if (kvlpTables) {
                 VKVLPConvertContext context(database, uiTransaction, StringToWString(folder));
-                if (!context.ReadMainWays()) std::cerr << "no kv_putgl.xml in " << folder << "\n";
+                // Refused as the window refuses it, before the dialog.
+                if (!context.ReadMainWays() || context.m_wayChoices.empty()) {
+                    std::cerr << "В выбранной папке нет XML файлов с корректными данными.\n";
+                    return 1;
+                }
                 context.m_held = VDirectionsHeld::ToTheEnd;
                 context.m_heldPatience = patience;
                 // A way left out, its direction held by another import, is told
@@ -252,6 +272,7 @@ int main(int argc, char** argv) {
                 const std::uint64_t before = GetLog().GetAppendedCount();
                 KVLP_ConvertTables(context);
                 PrintLoggedSince(before);
+                loaded = true;
             } else {
                 const std::wstring road = RoadText(database, *uiTransaction, StringToWString(kvlpRoad));
                 if (road.empty()) {
@@ -259,13 +280,13 @@ int main(int argc, char** argv) {
                     return 1;
                 }
                 VKVLPAdminContext context{StringToWString(folder), database, uiTransaction, road};
+                const std::uint64_t before = GetLog().GetAppendedCount();
                 KVLP_ConvertAdminSections(context, VDirectionsHeld::ToTheEnd, patience);
+                // A load that changed nothing says why.
+                if (!context.m_loaded) PrintLoggedSince(before);
+                loaded = context.m_loaded;
             }
-            if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
-            database->Disconnect();
-            return 0;
-        }
-        if (IsKVLPPackageFolder(StringToWString(folder))) {
+        } else if (IsKVLPPackageFolder(StringToWString(folder))) {
             VKVLPImportContext context(database, uiTransaction, StringToWString(folder), [](const VException& e) {
                 std::cerr << WStringToUTF8(e.GetFullText()) << "\n";
             });
@@ -274,21 +295,21 @@ int main(int argc, char** argv) {
             context.m_clearDirectionsAndWays = clearWays;
             context.m_clearData = !keepData;
             KVLP_ImportPackage(context, prompt);
-            if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
-            database->Disconnect();
-            return 0;
+            loaded = context.m_loaded;
+        } else {
+            VEKASUIImportContext context(database, uiTransaction, StringToWString(folder), packageName,
+                                         [](const VException& e) {
+                                             std::cerr << WStringToUTF8(e.GetFullText()) << "\n";
+                                         });
+            context.m_updateMode = update;
+            context.m_heldPatience = patience;
+            context.m_ignoreHronoDate = update && ignoreDates;
+            ImportEKASUIPackage(context, prompt);
+            loaded = context.m_loaded;
         }
-
-        VEKASUIImportContext context(
-            database, uiTransaction, StringToWString(folder), packageName,
-            [](const VException& e) { std::cerr << WStringToUTF8(e.GetFullText()) << "\n"; });
-        context.m_updateMode = update;
-        context.m_heldPatience = patience;
-        context.m_ignoreHronoDate = update && ignoreDates;
-
-        ImportEKASUIPackage(context, prompt);
         if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
         database->Disconnect();
+        if (!loaded) result = 1;
     } catch (const VException& e) {
         std::cerr << WStringToUTF8(e.GetFullText()) << "\n";
         result = 1;

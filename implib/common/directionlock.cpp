@@ -307,13 +307,24 @@ VLockKey DirectionKey(std::wstring code, std::wstring why) {
     return {VLockKey::Kind::Direction, std::move(code), std::move(why)};
 }
 
-std::optional<std::wstring> UnusableDirectionCode(const std::wstring& code) {
-    const std::wstring field = L"код направления";
+namespace {
+
+// Why a code of a CODE column of kLockCodeLength characters cannot be one;
+// `field` names the code as the clerk reads it.
+std::optional<std::wstring> UnusableCode(const std::wstring& field, const std::wstring& code) {
     if (std::optional<std::wstring> altered = AlteredKeyText(field, code)) return altered;
     const size_t length = WStringToDbText(code).size();
     if (length > kLockCodeLength) return TooLongValueText(field, code, length, kLockCodeLength);
     return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<std::wstring> UnusableDirectionCode(const std::wstring& code) {
+    return UnusableCode(L"код направления", code);
+}
+
+std::optional<std::wstring> UnusableRoadCode(const std::wstring& code) { return UnusableCode(L"код дороги", code); }
 
 VDirectionRefusal::VDirectionRefusal(VLockKey key, Kind kind, Holder holder, std::chrono::milliseconds patience)
     : key_(std::move(key)), kind_(kind), holder_(std::move(holder)), patience_(patience) {}

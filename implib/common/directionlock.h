@@ -97,6 +97,9 @@ constexpr size_t kLockCodeLength = 20;
 // Russian: longer than ADM_DIRECTION.CODE holds, or a text the database would
 // alter (AlteredKeyText). None for a usable code, the empty one too.
 std::optional<std::wstring> UnusableDirectionCode(const std::wstring& code);
+// The same of a road's code (ADM_ROAD.CODE): no lock row names it, and no
+// statement looks it up.
+std::optional<std::wstring> UnusableRoadCode(const std::wstring& code);
 
 // Why a key was not locked, in Russian: held by another import past the
 // patience (named when the monitoring tables show it), changed by one that

@@ -5,6 +5,7 @@
 
 #include "baselib/log.h"
 #include "dblib/dblib.h"
+#include "implib/common/directionlock.h"
 #include "implib/common/importvalues.h"
 #include "implib/common/knownways.h"
 
@@ -66,6 +67,12 @@ std::wstring VImportContext::RowsNotLoadedText(const std::wstring& directionCode
     const auto unusable = m_unusableDirections.find(directionCode);
     return L"строки направления " + TextStart(directionCode) + L" не загружены: " +
            (unusable == m_unusableDirections.end() ? otherwise : unusable->second);
+}
+
+std::optional<std::wstring> RoadRowsNotLoadedText(const std::wstring& roadCode) {
+    const std::optional<std::wstring> why = UnusableRoadCode(roadCode);
+    if (!why) return std::nullopt;
+    return L"строки дороги " + TextStart(roadCode) + L" не загружены: " + *why;
 }
 
 bool VImportContext::HasChosenDataKind() const {

@@ -97,6 +97,11 @@ public:
     // once the last worker ended.
     std::mutex m_summaryMutex;
     std::wstring m_importSummary;
+    // Set by the driver once every chosen kind ran, whatever rows they
+    // refused: the package is loaded. A package refused whole (a key file
+    // or its road refused, a direction another import keeps, a question
+    // answered no) or an import stopped before its last kind leaves it unset.
+    bool m_loaded = false;
 
 protected:
     // Reads the default kilometre length in a transaction of its own ("1000"
@@ -110,3 +115,8 @@ protected:
 
 // The first report line: what the way choice imports.
 std::wstring ImportModeText(const VImportContext& context);
+
+// "строки дороги … не загружены: " and why the code cannot be a road's
+// (UnusableRoadCode, implib/common/directionlock.h); none for a code that
+// can. No statement looks such a road up.
+std::optional<std::wstring> RoadRowsNotLoadedText(const std::wstring& roadCode);

@@ -15,6 +15,7 @@
 #include "implib/common/rowfate.h"
 #include "implib/common/packagefile.h"
 #include "implib/ekasui/ekasuipackageversion.h"
+#include "implib/ekasui/ekasuiwayresolution.h"
 #include "implib/common/srvreporter.h"
 #include "implib/common/wayqueries.h"
 
@@ -175,6 +176,10 @@ void VAdmWorker::Work() {
         return;
     }
     siteId_ = units.GetValue(L"SITEID", L"");
+    if (const std::optional<std::wstring> refused = RefusedRoad(context_, siteId_)) {
+        reporter_->Report('E', -8, *refused, L"", L"", "", L"");
+        return;
+    }
     const std::shared_ptr<VIBDatabase>& database = context_.m_database;
     VIBTransaction& ui = *context_.m_uiTransaction;
     // Only a whole number names a road here.

@@ -282,6 +282,14 @@ private:
             VLogStream(1) << text;
             return false;
         }
+        // Nor does a code no road may have; no statement meets it.
+        if (const std::optional<std::wstring> why = UnusableRoadCode(code)) {
+            db_.Commit(own_);
+            const std::wstring text = L"Код дороги пакета непригоден: " + *why + L". Импорт БПД невозможен.";
+            ShowError(text);
+            VLogStream(1) << text;
+            return false;
+        }
         // Another import of the package's directions is waited for: it may
         // make the road meanwhile.
         if (!LockDirections()) return false;
@@ -419,11 +427,14 @@ private:
 
     // The road whose units the administrative structure deletes before it
     // writes the package's (FullAdmRoadCode): with the kind chosen over every
-    // way; empty otherwise.
+    // way; empty otherwise, and for a code no road may have (UnusableRoadCode:
+    // the kind finds no road and tells it).
     std::wstring UnitsRoad() const {
         for (size_t index = 0; index < kinds_.size(); ++index)
-            if (kinds_[index].role == VEKASUIKindRole::Adm && c_.m_dataKinds[index] && c_.m_wayMode == ALL_WAYS)
-                return FullAdmRoadCode(c_.m_packageFolder);
+            if (kinds_[index].role == VEKASUIKindRole::Adm && c_.m_dataKinds[index] && c_.m_wayMode == ALL_WAYS) {
+                const std::wstring road = FullAdmRoadCode(c_.m_packageFolder);
+                return UnusableRoadCode(road) ? L"" : road;
+            }
         return L"";
     }
 
@@ -451,7 +462,7 @@ private:
         // A code that names no road holds nothing: the kind finds no road.
         keys.erase(std::remove_if(keys.begin(), keys.end(),
                                   [](const VLockKey& key) {
-                                      return IsBlankText(key.code) || UnusableDirectionCode(key.code);
+                                      return IsBlankText(key.code) || UnusableRoadCode(key.code);
                                   }),
                    keys.end());
         return keys;
@@ -620,6 +631,7 @@ private:
     }
 
     void Finish() {
+        c_.m_loaded = true;
         // The own transaction's snapshot is older than the workers' commits:
         // the counts come from a transaction that sees them.
         long directions = -1, ways = -1;

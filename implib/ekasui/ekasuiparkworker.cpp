@@ -191,6 +191,10 @@ private:
         version_ = file_->GetVersionDate();
         reporter_->SetVersionBD(version_);
         siteId_ = V(L"SITEID");
+        if (const std::optional<std::wstring> refused = RefusedRoad(context_, siteId_)) {
+            reporter_->Report('E', -23, *refused, L"", L"", "", L"");
+            return Opened::Failed;
+        }
         const std::wstring road = QueryBoundValue(context_.m_database, transaction_, kRoadIdSql, siteId_);
         if (road.empty()) {
             PhaseFailure(-23, L"В БД ЗЕМТ-7 отсутствуют дорога с номером " + siteId_);

@@ -79,6 +79,10 @@ private:
         const std::wstring version = stations_->GetVersionDate();
         reporter_->SetVersionBD(version);
         siteId_ = S(L"SITEID");
+        if (const std::optional<std::wstring> refused = RefusedRoad(context_, siteId_)) {
+            reporter_->Report('E', -23, *refused, L"", L"", "", L"");
+            return;
+        }
         if (QueryBoundValue(context_.m_database, transaction_, kRoadIdSql, siteId_).empty()) {
             EndEarly(-23, L"В БД ЗЕМТ-7 отсутствуют дорога с номером " + siteId_);
             return;

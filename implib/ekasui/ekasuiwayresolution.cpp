@@ -270,6 +270,12 @@ bool HeldDirection(VEKASUIImportContext& context, const std::wstring& directionC
     return false;
 }
 
+std::optional<std::wstring> RefusedRoad(VEKASUIImportContext& context, const std::wstring& roadCode) {
+    std::optional<std::wstring> refused = RoadRowsNotLoadedText(roadCode);
+    if (refused) TellOnce(context, *refused);
+    return refused;
+}
+
 bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const std::wstring& directionCode,
                       const std::wstring& wayCode, VIBTransaction& transaction) {
     // Codes the tables refuse are told by the row's worker; none reaches the server.
@@ -281,7 +287,7 @@ bool AdmWayProcessing(VEKASUIImportContext& context, std::wstring& wayId, const 
         VLogStream(1) << L"AdmWayProcessing(): пустой путь";
         return false;
     }
-    if (!CodesKept(directionCode, wayCode) || !HeldDirection(context, directionCode)) return false;
+    if (!HeldDirection(context, directionCode) || !CodesKept(directionCode, wayCode)) return false;
     const std::shared_ptr<VIBDatabase>& database = context.m_database;
     std::wstring found;
     try {
@@ -325,7 +331,7 @@ bool FindOrCreateWayPeriod(VEKASUIImportContext& context, std::wstring& periodId
                            const std::wstring& directionCode, const std::wstring& wayCode, const std::wstring& key,
                            VIBTransaction& transaction) {
     periodId.clear();
-    if (!CodesKept(directionCode, wayCode) || !HeldDirection(context, directionCode)) return false;
+    if (!HeldDirection(context, directionCode) || !CodesKept(directionCode, wayCode)) return false;
     const std::shared_ptr<VIBDatabase>& database = context.m_database;
     const VPeriodTable period = ResolvePeriodKey(key);
     std::vector<std::wstring> ids =
@@ -366,7 +372,7 @@ bool FindOrCreateDatedPeriod(VEKASUIImportContext& context, std::wstring& period
                              const std::wstring& table, const std::wstring& startDate, const std::wstring& endDate,
                              VIBTransaction& transaction) {
     periodId.clear();
-    if (!CodesKept(directionCode, wayCode) || !HeldDirection(context, directionCode)) return false;
+    if (!HeldDirection(context, directionCode) || !CodesKept(directionCode, wayCode)) return false;
     const std::shared_ptr<VIBDatabase>& database = context.m_database;
     const std::wstring query = DatedPeriodSql(table);
     try {

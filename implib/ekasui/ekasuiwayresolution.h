@@ -10,6 +10,7 @@
 // function says otherwise.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "baselib/waycoord.h"
@@ -24,6 +25,10 @@ class VEKASUIImportContext;
 // refuse to create it (told once with its ways). The functions below find
 // and create nothing of a direction whose rows do not load.
 bool HeldDirection(VEKASUIImportContext& context, const std::wstring& directionCode);
+// Why the rows of a road do not load, its code being one no road may have
+// (RoadRowsNotLoadedText), told in the results and the log once for each
+// kind that met it, as a direction's are; none for a code a road may have.
+std::optional<std::wstring> RefusedRoad(VEKASUIImportContext& context, const std::wstring& roadCode);
 
 // The ADM_WAY id (as the query gave it) of the direction and way codes,
 // creating the direction (from the package's name and type of the code) and

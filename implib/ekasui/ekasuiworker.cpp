@@ -125,6 +125,10 @@ void VEKASUIWorker::Work() {
         EndEarly(-23, L"Файл " + fileName + L": дорога не указана (нет SITEID)");
         return;
     }
+    if (const std::optional<std::wstring> refused = RefusedRoad(context_, siteId_)) {
+        reporter_->Report('E', -23, *refused, L"", L"", "", L"");
+        return;
+    }
     if (QueryBoundValue(context_.m_database, transaction_, kRoadIdSql, siteId_).empty()) {
         EndEarly(-23, FormatText(L"В БД ЗЕМТ-7 отсутствуют дорога с номером %s", {siteId_}));
         return;
@@ -768,8 +772,7 @@ std::wstring VEKASUIWorker::KeyField(const std::wstring& attribute, const std::w
     return FieldInFile(attribute, file.empty() ? RowFile() : file);
 }
 
-std::optional<std::wstring> VEKASUIWorker::AlteredRowCodes(const std::wstring& rowstamp,
-                                                            const std::wstring& file) const {
+std::optional<std::wstring> VEKASUIWorker::AlteredRowCodes(const std::wstring& rowstamp, const std::wstring& file) {
     // Codes the tables refuse empty or of blanks, told by the row's ROWSTAMP.
     struct RowCode {
         const char* table;
@@ -782,8 +785,10 @@ std::optional<std::wstring> VEKASUIWorker::AlteredRowCodes(const std::wstring& r
         if (std::optional<std::wstring> refusal =
                 RequiredRefusal(code.table, "CODE", code.attribute, *code.value, rowstamp, file))
             return refusal;
-    if (std::optional<std::wstring> refusal = AlteredKey(L"UP_NOM", row_.direction, file)) return refusal;
-    return AlteredKey(profile_.wayAttribute, row_.way, file);
+    std::optional<std::wstring> refusal = AlteredKey(L"UP_NOM", row_.direction, file);
+    if (!refusal) return AlteredKey(profile_.wayAttribute, row_.way, file);
+    HeldDirection(context_, row_.direction);
+    return refusal;
 }
 
 std::optional<std::wstring> VEKASUIWorker::RequiredRefusal(const char* table, const char* column,

@@ -341,7 +341,9 @@ protected:
     std::wstring KeyField(const std::wstring& attribute, const std::wstring& file = L"") const;
     // The same for the row's direction (UP_NOM) and way (the profile's way
     // attribute) codes, after the refusal of an empty one (RequiredRefusal).
-    std::optional<std::wstring> AlteredRowCodes(const std::wstring& rowstamp, const std::wstring& file = L"") const;
+    // A direction code refused so is one no direction may have: the results
+    // tell its rows not loaded, as HeldDirection tells a direction not held.
+    std::optional<std::wstring> AlteredRowCodes(const std::wstring& rowstamp, const std::wstring& file = L"");
     // The refusal of an empty or blank value of an attribute that fills a
     // column the schema needs a value in (IsMissingValue): the field and its
     // file (RowFile unless given), the constraint's sentence and the row's

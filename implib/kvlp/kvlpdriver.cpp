@@ -190,11 +190,14 @@ private:
     }
 
     // The road (PODR's "dor") whose administrative structure the kind writes:
-    // with the kind chosen and both of its tables there; empty otherwise.
+    // with the kind chosen and both of its tables there; empty otherwise, and
+    // for a code no road may have (UnusableRoadCode: the kind finds no road
+    // and tells it).
     std::wstring AdmRoad() const {
         if (!c_.m_dataKinds[kKVLPAdmKind] || !PackageFileExists(c_.m_packageFolder, L"PODRGR.00.xml")) return L"";
         const VKVLPPackageReader units(c_.m_packageFolder, L"podr");
-        return units.IsLoaded() ? units.GetRoadCode() : L"";
+        if (!units.IsLoaded() || UnusableRoadCode(units.GetRoadCode())) return L"";
+        return units.GetRoadCode();
     }
 
     // The road's rows that the chosen kinds write besides those of the
@@ -215,7 +218,7 @@ private:
         // A code that names no road holds nothing: the kind finds no road.
         keys.erase(std::remove_if(keys.begin(), keys.end(),
                                   [](const VLockKey& key) {
-                                      return IsBlankText(key.code) || UnusableDirectionCode(key.code);
+                                      return IsBlankText(key.code) || UnusableRoadCode(key.code);
                                   }),
                    keys.end());
         return keys;
@@ -431,8 +434,9 @@ private:
         // All the import wrote committed and its directions let go before the box
         // waits for the clerk: another import of them goes on meanwhile.
         db_.CommitRetaining(own_);
+        c_.m_loaded = notStarted_.empty() && !directionsRefused_;
         VIBTransaction* ui = c_.m_uiTransaction.get();
-        if (notStarted_.empty() && !directionsRefused_ && ui && ui->IsActive()) db_.CommitRetaining(*ui);
+        if (c_.m_loaded && ui && ui->IsActive()) db_.CommitRetaining(*ui);
         if (directionLock_) directionLock_->Release();
         prompt_.ShowInformation(L"Импортировано:\n\n" + summary, L"Результаты импорта");
         VLogStream(3) << L"Импортировано:\n" << summary;

@@ -53,15 +53,18 @@ bool SinglePeriodId(VKVLPImportContext& context, const std::vector<std::wstring>
     return false;
 }
 
-// What keeps rows out, told once in the results and the log.
-void TellOnce(VKVLPImportContext& context, const std::wstring& text) {
+}  // namespace
+
+std::wstring KVLP_NotHeldText(const VKVLPImportContext& context, const std::wstring& directionCode) {
+    return context.RowsNotLoadedText(directionCode, L"импорт его не держит");
+}
+
+void KVLP_TellOnce(VKVLPImportContext& context, const std::wstring& text) {
     std::lock_guard<std::mutex> lock(context.m_summaryMutex);
     if (context.m_importSummary.find(L" • " + text + L"\n") != std::wstring::npos) return;
     VLogStream(1) << text;
     context.m_importSummary += L" • " + text + L"\n";
 }
-
-}  // namespace
 
 VPeriodTable PeriodTableOf(const std::wstring& key) {
     VPeriodTable period = ResolvePeriodKey(key);
@@ -88,8 +91,8 @@ bool KVLP_FindOrCreateCurrentPeriod(VKVLPImportContext& context, std::wstring& p
 
     const auto way = context.m_directionWays.find(directionCode + L" - " + wayCode);
     if (way == context.m_directionWays.end()) {
-        TellOnce(context, L"строки пути " + directionCode + L"-" + wayCode + L" не загружены в таблицу " + key +
-                              L": пути нет в базе данных");
+        KVLP_TellOnce(context, L"строки пути " + directionCode + L"-" + wayCode + L" не загружены в таблицу " + key +
+                                   L": пути нет в базе данных");
         return false;
     }
 
@@ -124,9 +127,9 @@ bool KVLP_GetWayPeriod(VKVLPImportContext& context, std::int32_t& periodId, cons
     // A direction the import does not hold (not read from the package
     // before the import): its rows are not loaded, and the results tell it once.
     if (!context.HoldsDirection(directionCode)) {
-        const std::wstring text = context.RowsNotLoadedText(directionCode, L"импорт его не держит");
+        const std::wstring text = KVLP_NotHeldText(context, directionCode);
         reporter.Report('E', -6, text, L"", L"", "", L"");
-        TellOnce(context, text);
+        KVLP_TellOnce(context, text);
         cache.emplace(wayKey, -1);
         return false;
     }

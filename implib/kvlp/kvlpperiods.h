@@ -21,6 +21,12 @@ class VKVLPSrvReporter;
 // failed for the way; one per key and worker run.
 using VKVLPPeriodCache = std::map<std::wstring, std::int32_t>;
 
+// What keeps rows out, told once in the results and the log.
+void KVLP_TellOnce(VKVLPImportContext& context, const std::wstring& text);
+// "строки направления … не загружены: " and why, of a direction the import
+// does not hold (VImportContext::RowsNotLoadedText).
+std::wstring KVLP_NotHeldText(const VKVLPImportContext& context, const std::wstring& directionCode);
+
 // The period table of a key; the fast-train keys keep their train type.
 VPeriodTable PeriodTableOf(const std::wstring& key);
 // The deletion of a period's rows from the key's data table (marker: the

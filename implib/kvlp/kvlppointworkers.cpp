@@ -404,17 +404,17 @@ protected:
         m_ = *m;
         insert_->SetLong("m", *m);
         if (*type == 0) {
-            // A plan point's values are counts, as the other imports read a
-            // curve's wear, radius and gauge (ReadCount); an empty one is
-            // NULL, any other that does not read refuses the row.
+            // A plan point's values read as the EKASUI import reads them
+            // (ReadInteger: "+6" is 6), none written with a minus; an empty
+            // one is NULL, any other that does not read refuses the row.
             for (const PlanValue& value : kPlanValues) {
                 const std::wstring text = Value(StringToWString(value.column));
                 if (text.empty()) {
                     insert_->SetNull(value.column);
                     continue;
                 }
-                const std::optional<std::int32_t> number = ReadCount(text);
-                if (!number) {
+                const std::optional<std::int32_t> number = ReadInteger<std::int32_t>(text);
+                if (!number || text.front() == L'-') {
                     RefuseNumber(value.failure, text);
                     return;
                 }

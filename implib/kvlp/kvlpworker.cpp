@@ -135,6 +135,12 @@ void VKVLPWorker::TakeVersion(const VKVLPPackageReader& reader) {
 
 bool VKVLPWorker::CheckRoad(const VKVLPPackageReader& reader, std::wstring& roadId) {
     const std::wstring& road = reader.GetRoadCode();
+    // A code no road may have meets no statement.
+    if (const std::optional<std::wstring> refused = RoadRowsNotLoadedText(road)) {
+        EndEarly(-23, *refused, false);
+        KVLP_TellOnce(context_, *refused);
+        return false;
+    }
     roadId = QueryBoundValue(context_.m_database, transaction_, kRoadIdSql, road);
     if (!roadId.empty()) return true;
     EndEarly(-23, FormatText(L"В БД ЗЕМТ-7 отсутствует дорога с номером %s", {road}), true);
@@ -174,7 +180,9 @@ bool VKVLPWorker::ReadCodes() {
     direction_ = Value(L"up_nom");
     way_ = Value(L"put_nom");
     key_ = direction_ + L" - " + way_;
-    return KeyKept(direction_, L"up_nom") && KeyKept(way_, L"put_nom");
+    if (KeyKept(direction_, L"up_nom")) return KeyKept(way_, L"put_nom");
+    if (!context_.HoldsDirection(direction_)) KVLP_TellOnce(context_, KVLP_NotHeldText(context_, direction_));
+    return false;
 }
 
 bool VKVLPWorker::KeyKept(const std::wstring& value, const std::wstring& attribute) {

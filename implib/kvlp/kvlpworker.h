@@ -131,7 +131,9 @@ protected:
     std::unique_ptr<VKVLPPackageReader> OpenTable(const std::wstring& file, const std::wstring& table);
     // The package version of the table for every later report row.
     void TakeVersion(const VKVLPPackageReader& reader);
-    // The package's road in ADM_ROAD (its id text); false after E -23.
+    // The package's road in ADM_ROAD (its id text); false after E -23, and
+    // for a code no road may have (RoadRowsNotLoadedText) told once in the
+    // results too.
     bool CheckRoad(const VKVLPPackageReader& reader, std::wstring& roadId);
     // A report that ends the run (logged when asked).
     void EndEarly(std::int16_t code, const std::wstring& text, bool log);
@@ -149,7 +151,8 @@ protected:
     bool Has(const std::wstring& name) const;
     // up_nom and put_nom into the row's codes and its direction-way text;
     // false after the row's refusal when a code would not reach the database
-    // as given (KeyKept).
+    // as given (KeyKept). Such a direction, which the import does not hold,
+    // is told once in the results as one too long for its column is.
     bool ReadCodes();
     // Whether a key value of the row (a code or number that rows are looked
     // up or cleared by) reaches the database as given; false after the row's

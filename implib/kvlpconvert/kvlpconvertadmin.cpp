@@ -261,4 +261,5 @@ void KVLP_ConvertAdminSections(VKVLPAdminContext& context, VDirectionsHeld held,
             VLogStream(1) << StringToWString(e.what());
         }
     });
+    context.m_loaded = true;
 }

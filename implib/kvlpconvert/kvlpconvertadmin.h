@@ -18,6 +18,9 @@ struct VKVLPAdminContext {
     std::shared_ptr<VIBTransaction> m_uiTransaction;
     // The road as "<code> - <name>".
     std::wstring m_roadText;
+    // Set once the load ran to its end: the structure is loaded, whatever
+    // sections it refused; unset where it changed nothing.
+    bool m_loaded = false;
 };
 
 // The roads as the load names them, in the server's order.

@@ -77,6 +77,12 @@ void ImportTest::TearDown() {
     folder_.reset();
 }
 
+void ImportTest::UseFreshDatabase(const std::string& server, const std::string& file) {
+    if (ui_->IsActive()) db_->Rollback(*ui_);
+    db_ = dbtest::NewPassportDatabase(server, folder_->File(file));
+    *ui_ = db_->StartTransaction();
+}
+
 std::shared_ptr<VIBDatabase> ImportTest::OtherConnection() {
     auto other = std::make_shared<VIBDatabase>(db_->GetServer().c_str(), db_->GetDatabasePath().c_str(), ProgramUser,
                                                ProgramPassword);

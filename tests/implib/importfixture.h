@@ -54,6 +54,10 @@ protected:
     // A second connection to the test's database, as another clerk's
     // program has, attached as the program's user.
     std::shared_ptr<VIBDatabase> OtherConnection();
+    // A new database named `file` in the test's folder in place of the one
+    // the test had (its transaction rolled back), through the local server
+    // ("localhost") or embedded (""), and a new user-interface transaction.
+    void UseFreshDatabase(const std::string& server, const std::string& file);
     // A direction (type 0 unless given) and a way, committed; the way's id.
     std::wstring AddWay(const std::wstring& direction, const std::wstring& way, int type = 0);
     // A distance 99 of the road (which must exist) with a section of km 1–9

@@ -36,6 +36,20 @@ void KvlpImportTest::WriteTable(const std::string& table, const std::vector<Pack
     }
 }
 
+void KvlpImportTest::WriteUnits(const std::string& direction, const KvlpParts& parts) {
+    WriteTable("PODR", {{{"type", "ИЧ"}, {"num", "1"}, {"climate", "1"}, {"id", "1"}}}, parts);
+    WriteTable("PODRGR",
+               {{{"up_nom", direction},
+                 {"type", "ИЧ"},
+                 {"put_nom", "1"},
+                 {"begin_km", "1"},
+                 {"begin_m", "0"},
+                 {"end_km", "9"},
+                 {"end_m", "0"},
+                 {"id", "1"}}},
+               parts);
+}
+
 std::unique_ptr<VKVLPImportContext> KvlpImportTest::MakeKvlpContext() {
     auto context = std::make_unique<VKVLPImportContext>(db_, ui_, package_.WFolder());
     context->m_importNumber = -1;

@@ -41,6 +41,9 @@ protected:
     // TABLE.NN.xml: root "objects" with the package header, one element per
     // row named as the table in lower case.
     void WriteTable(const std::string& table, const std::vector<PackageRow>& rows, const KvlpParts& parts = {});
+    // PODR and PODRGR: distance 1 (ИЧ) with its section from km 1 to km 9
+    // on way 1 of the direction.
+    void WriteUnits(const std::string& direction, const KvlpParts& parts = {});
     // A context on the database and the package folder with the driver's
     // sleeps cut short, import number -1, clear data off, and the road 17.
     std::unique_ptr<VKVLPImportContext> MakeKvlpContext();

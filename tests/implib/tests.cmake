@@ -10,7 +10,7 @@ trelvik_layer_tests(implib DEPENDS PkgConfig::IMPLIB_TEST_LIBZIP DATABASE "Repor
   "KvlpConvertWay.*" "KvlpConvertDelete.*" "KvlpConvertDriver.*" "KvlpConvertDirections.*" "KvlpConvertAdmin.*" "PassportCsvDatabase.*" "PassportCsvExport.*"
   "InsertRowStatements.*" "KVLPImport*" "EkasuiCodesCsv.*" "EkasuiCodesCsvLookups.*"
   "WayIdentifierImports.*" "IdentityClash.*" "KmTriggerSwitch.*" "DirectionLocks.*" "DirectionLockRights.*" "EKASUIDriverRights.*"
-  "SharedRoadRows.*" "KvlpSharedRows.*" "LockKeys.*")
+  "SharedRoadRows.*" "KvlpSharedRows.*" "LockKeys.*" "UnusableRoadCodes.*")
 # The import tool, run on a package or a way-identifier file by its tests.
 target_compile_definitions(implib_tests PRIVATE TRELVIK_EKASUI_IMPORT="$<TARGET_FILE:ekasui_import>")
 add_dependencies(implib_tests ekasui_import)

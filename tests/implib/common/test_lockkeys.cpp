@@ -127,15 +127,7 @@ TEST_F(LockKeys, TheRoadsStationsAnotherImportHoldsKeepOutOnlyAPackageThatWrites
 TEST_F(LockKeys, TheRoadsStructureAnotherImportHoldsKeepsOutAKvlpStructureInEveryMode) {
     WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
     WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
-    WriteTable("PODR", {{{"type", "ИЧ"}, {"num", "1"}, {"climate", "1"}, {"id", "1"}}});
-    WriteTable("PODRGR", {{{"up_nom", "1001"},
-                           {"type", "ИЧ"},
-                           {"put_nom", "1"},
-                           {"begin_km", "1"},
-                           {"begin_m", "0"},
-                           {"end_km", "9"},
-                           {"end_m", "0"},
-                           {"id", "1"}}});
+    WriteUnits("1001");
     const auto holder = Hold({VLockKey::Kind::RoadUnits, L"17", L""});
     for (const VWayMode mode : {ALL_WAYS, MAIN_WAYS}) {
         SCOPED_TRACE(int(mode));

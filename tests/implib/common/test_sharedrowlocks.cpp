@@ -3,13 +3,15 @@
 // and their parks, the curves and section periods a full load replaces on the
 // directions it holds): packages at once end with the rows of one order, or
 // the later one waits; the KVL-P clearing deletes only the directions it
-// holds; a direction code that cannot be a direction's is refused alone; and
-// a package refused whole says so and why the direction held concerns it.
+// holds; a direction code that cannot be a direction's is refused alone, and
+// a road code that cannot be a road's is told before any statement meets it;
+// and a package refused whole says so and why the direction held concerns it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -176,6 +178,17 @@ struct EkasuiPackage {
         folder.Write(stem + ".xml", PackageFileXml(stem, rows));
     }
     PackageRow Row(const PackageRow& given) const { return implibtest::Merged({{"SITEID", road}}, given); }
+    // Kilometre 5 of way 1 of the direction, 1000 m long, a row of KM.xml.
+    PackageRow Kilometre(const std::string& id, const std::string& of) const {
+        return Row({{"KMID", id},
+                    {"UP_NOM", of},
+                    {"PUT_NOM", "1"},
+                    {"KM", "5"},
+                    {"LENGTH", "1000"},
+                    {"BEGIN_M", "0"},
+                    {"END_M", "1000"},
+                    {"ROWSTAMP", id}});
+    }
 
     // The direction, its ways 1 and 2 with their identifiers.
     void WriteWays() const {
@@ -637,15 +650,31 @@ const wchar_t* const kKilometresSql =
     L"select d.code, k.km from TPL_NST_KM k join TPL_NST_KM_PERIOD p on p.id = k.tpl_nst_km_period_id join ADM_WAY w "
     L"on w.id = p.adm_way_id join ADM_DIRECTION d on d.id = w.adm_direction_id";
 
+// Direction codes that cannot be a direction's, with how the box names
+// each and why: longer than ADM_DIRECTION.CODE holds (50 letters, 20 held),
+// and with a letter the database's code page lacks.
+struct UnusableDirection {
+    const char* name;
+    std::string code;
+    std::string shown;
+    std::string why;
+};
+const UnusableDirection kUnusableDirections[] = {
+    {"too long", std::string(50, 'D'), std::string(40, 'D') + "…",
+     "Поле «код направления»: значение «" + std::string(40, 'D') +
+         "…» длиннее допустимого: 50 знаков при допустимых 20"},
+    {"a letter outside the code page", "17101é", "17101é",
+     "Поле «код направления»: значение «17101é» не записано: в базе данных оно стало бы «17101e», в кодировке базы "
+     "данных нет знаков U+00E9"},
+};
+
 // The box and the kilometres of a package of direction 1001's kilometre 5
-// and a kilometre of a code too long for a direction: the package is not
+// and a kilometre of a code that cannot be a direction's: the package is not
 // refused, the code's rows are told with why, and 1001's kilometre is stored.
-void ExpectRefusedAlone(const std::string& shown, const std::string& longCode, const Table& kilometres) {
+void ExpectRefusedAlone(const std::string& shown, const UnusableDirection& direction, const Table& kilometres) {
     const std::string box = Timeless(shown);
     EXPECT_EQ(box.find("Пакет не загружен"), std::string::npos) << box;
-    EXPECT_NE(box.find("строки направления " + longCode.substr(0, 40) +
-                       "… не загружены: Поле «код направления»: значение «" + longCode.substr(0, 40) +
-                       "…» длиннее допустимого: 50 знаков при допустимых 20\n"),
+    EXPECT_NE(box.find("строки направления " + direction.shown + " не загружены: " + direction.why + "\n"),
               std::string::npos)
         << box;
     EXPECT_EQ(kilometres, (Table{{L"1001", L"5"}}));
@@ -737,15 +766,7 @@ TEST_F(KvlpSharedRows, APackageRefusedWholeSaysSoAndWhyTheHeldDirectionConcernsI
     AddRoadSection(L"17", L"24810", L"1");
     WriteTable("UP", {{{"up_nom", "24820"}, {"type", "Направление"}, {"name", "Новое"}}});
     WriteTable("WAY", {{{"up_nom", "24820"}, {"nom", "1"}}});
-    WriteTable("PODR", {{{"type", "ИЧ"}, {"num", "1"}, {"climate", "1"}, {"id", "1"}}});
-    WriteTable("PODRGR", {{{"up_nom", "24820"},
-                           {"type", "ИЧ"},
-                           {"put_nom", "1"},
-                           {"begin_km", "1"},
-                           {"begin_m", "0"},
-                           {"end_km", "9"},
-                           {"end_m", "0"},
-                           {"id", "1"}}});
+    WriteUnits("24820");
     const auto other = OtherConnection();
     VIBTransaction window = other->StartTransaction();
     ASSERT_TRUE(LockDirectionsInTransaction(other, window, {L"24810"},
@@ -773,47 +794,145 @@ TEST_F(KvlpSharedRows, APackageRefusedWholeSaysSoAndWhyTheHeldDirectionConcernsI
     EXPECT_EQ(Value(L"select count(*) from TPL_DIST_SECTION"), L"1") << "24810's section stays";
 }
 
-// A direction code longer than ADM_DIRECTION.CODE holds (50 letters, 20 held)
-// cannot be a direction's: in any table of a KVL-P package its rows are
-// refused and told, and the package's other directions load.
-TEST_F(KvlpSharedRows, ARowOfADirectionCodeTooLongIsRefusedAloneAndTold) {
-    const std::string longCode(50, 'D');
-    WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
-    WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
-    WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1000"}},
-                      {{"up_nom", longCode}, {"put_nom", "1"}, {"km", "6"}, {"begin_m", "0"}, {"end_m", "1000"}}});
-    auto context = Choose({kKVLPDirectionKind, 1, 2});
-    KVLP_ImportPackage(*context, prompt_);
-    ASSERT_EQ(prompt_.boxes.size(), 1u) << testing::PrintToString(prompt_.boxes);
-    EXPECT_NE(prompt_.boxes[0].find(" • направлений: 1 из 1\n • путей: 1 из 1\n"), std::string::npos)
-        << prompt_.boxes[0];
-    ExpectRefusedAlone(prompt_.boxes[0], longCode, Rows(kKilometresSql));
+// A direction code that cannot be a direction's: in any table of a KVL-P
+// package its rows are refused and told, and the package's other directions
+// load.
+TEST_F(KvlpSharedRows, ARowOfADirectionCodeNoDirectionMayHaveIsRefusedAloneAndTold) {
+    for (const UnusableDirection& c : kUnusableDirections) {
+        SCOPED_TRACE(c.name);
+        UseFreshDatabase("", std::string(c.name) + ".fdb");
+        Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+        WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}});
+        WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}});
+        WriteTable("KM", {{{"up_nom", "1001"}, {"put_nom", "1"}, {"km", "5"}, {"begin_m", "0"}, {"end_m", "1000"}},
+                          {{"up_nom", c.code}, {"put_nom", "1"}, {"km", "6"}, {"begin_m", "0"}, {"end_m", "1000"}}});
+        YesPrompt prompt;
+        auto context = Choose({kKVLPDirectionKind, 1, 2});
+        KVLP_ImportPackage(*context, prompt);
+        ASSERT_EQ(prompt.boxes.size(), 1u) << testing::PrintToString(prompt.boxes);
+        EXPECT_NE(prompt.boxes[0].find(" • направлений: 1 из 1\n • путей: 1 из 1\n"), std::string::npos)
+            << prompt.boxes[0];
+        ExpectRefusedAlone(prompt.boxes[0], c, Rows(kKilometresSql));
+    }
 }
 
 // The same for WAY.xml of an EKASUI package: a way of such a direction code
 // is refused with its rows, and the other direction loads.
-TEST_F(SharedRoadRows, AnEkasuiWayOfADirectionCodeTooLongIsRefusedAloneAndTold) {
-    Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
-    const std::string longCode(50, 'D');
-    EkasuiPackage package{{}, "17", "1001"};
-    package.Write("UP", {package.Row({{"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"}})});
-    package.Write("WAY",
-                  {package.Row({{"UP_NOM", "1001"}, {"NOM", "1"}}), package.Row({{"UP_NOM", longCode}, {"NOM", "1"}})});
-    const auto km = [&](const std::string& id, const std::string& direction) {
-        return package.Row({{"KMID", id},
-                            {"UP_NOM", direction},
-                            {"PUT_NOM", "1"},
-                            {"KM", "5"},
-                            {"LENGTH", "1000"},
-                            {"BEGIN_M", "0"},
-                            {"END_M", "1000"},
-                            {"ROWSTAMP", id}});
-    };
-    package.Write("KM", {km("1", "1001"), km("2", longCode)});
-    EkasuiRun run(db_, package, {EkasuiKind(L"Нестандартные километры")});
-    run.Run();
-    ASSERT_EQ(run.prompt.boxes.size(), 1u) << testing::PrintToString(run.prompt.boxes);
-    ExpectRefusedAlone(run.prompt.boxes[0], longCode, Rows(kKilometresSql));
+TEST_F(SharedRoadRows, AnEkasuiWayOfADirectionCodeNoDirectionMayHaveIsRefusedAloneAndTold) {
+    for (const UnusableDirection& c : kUnusableDirections) {
+        SCOPED_TRACE(c.name);
+        UseFreshDatabase("", std::string(c.name) + ".fdb");
+        Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+        EkasuiPackage package{{}, "17", "1001"};
+        package.Write("UP", {package.Row({{"UP_NOM", "1001"}, {"NAME", "Москва - Тверь"}, {"TYPE", "Направление"}})});
+        package.Write("WAY", {package.Row({{"UP_NOM", "1001"}, {"NOM", "1"}}),
+                              package.Row({{"UP_NOM", c.code}, {"NOM", "1"}})});
+        package.Write("KM", {package.Kilometre("1", "1001"), package.Kilometre("2", c.code)});
+        EkasuiRun run(db_, package, {EkasuiKind(L"Нестандартные километры")});
+        run.Run();
+        ASSERT_EQ(run.prompt.boxes.size(), 1u) << testing::PrintToString(run.prompt.boxes);
+        ExpectRefusedAlone(run.prompt.boxes[0], c, Rows(kKilometresSql));
+    }
+}
+
+// Road codes that cannot be a road's (ADM_ROAD.CODE), with why the box
+// names: longer than the column holds, and with a letter the database's code
+// page lacks.
+struct UnusableRoad {
+    const char* name;
+    std::string code;
+    std::string why;
+};
+const UnusableRoad kUnusableRoads[] = {
+    {"too long", "777777777777777777777",
+     "Поле «код дороги»: значение «777777777777777777777» длиннее допустимого: 21 знаков при допустимых 20"},
+    {"a letter outside the code page", "17é",
+     "Поле «код дороги»: значение «17é» не записано: в базе данных оно стало бы «17e», в кодировке базы данных нет "
+     "знаков U+00E9"},
+};
+
+// Each code embedded and through the local server, where the server, not the
+// client, refuses a text longer than the parameter it is bound to.
+class UnusableRoadCodes : public implibtest::KvlpImportTest {
+protected:
+    // `check` for every code on a database of its own with road 17.
+    void ForEachCase(const std::function<void(const UnusableRoad&)>& check) {
+        int number = 0;
+        for (const char* server : {"", "localhost"})
+            for (const UnusableRoad& c : kUnusableRoads) {
+                SCOPED_TRACE(std::string(c.name) + (*server ? ", through the server" : ", embedded"));
+                UseFreshDatabase(server, "road" + std::to_string(++number) + ".fdb");
+                Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+                check(c);
+            }
+    }
+};
+
+// An EKASUI package of road 17 whose administrative structure names such a
+// road: the structure's rows are refused, the box names the code and why,
+// no statement meets it, and the package's kilometres load.
+TEST_F(UnusableRoadCodes, AnEkasuiStructureOfSuchARoadIsRefusedAloneAndTold) {
+    ForEachCase([&](const UnusableRoad& c) {
+        EkasuiPackage package{{}, "17", "1001"};
+        package.WriteWays();
+        package.Write("KM", {package.Kilometre("1", "1001")});
+        package.road = c.code;
+        package.WriteStructure();
+        EkasuiRun run(db_, package,
+                      {EkasuiKind(L"Нестандартные километры"), EkasuiKind(L"Административная структура")});
+        run.Run();
+        EXPECT_EQ(Timeless(run.prompt.boxes),
+                  std::vector<std::string>{"info Результаты импорта: Импортировано:\n\n • нестандартных километров: 1 "
+                                           "из 1\n • Административная структура: строки дороги " +
+                                           c.code + " не загружены: " + c.why + "\n\n\nИмпорт выполнен за ЧЧ:ММ:СС"});
+        EXPECT_TRUE(run.context->m_loaded);
+        EXPECT_EQ(Rows(kKilometresSql), (Table{{L"1001", L"5"}}));
+        EXPECT_EQ(Value(L"select count(*) from ADM_DISTANTION"), L"0");
+    });
+}
+
+// An EKASUI package whose own road (UP.xml's SITEID, its name giving none)
+// is such a road is refused whole: the error box names the code and why, and
+// nothing is written.
+TEST_F(UnusableRoadCodes, AnEkasuiPackageOfSuchARoadIsRefusedWholeAndTold) {
+    ForEachCase([&](const UnusableRoad& c) {
+        EkasuiPackage package{{}, c.code, "1001"};
+        package.WriteWays();
+        EkasuiRun run(db_, package, {EkasuiKind(L"Идентификаторы путей ЕКАСУИ")});
+        run.Run();
+        EXPECT_EQ(run.prompt.boxes, std::vector<std::string>{"error: Код дороги пакета непригоден: " + c.why +
+                                                             ". Импорт БПД невозможен."});
+        EXPECT_FALSE(run.context->m_loaded);
+        EXPECT_EQ(Rows(L"select code from ADM_ROAD"), (Table{{L"17"}}));
+        EXPECT_EQ(Value(L"select count(*) from ADM_DIRECTION"), L"0");
+    });
+}
+
+// A KVL-P package whose tables name such a road: no statement meets it, the
+// box names the code and why, and nothing loads, its first kind stopped as
+// for a road the database lacks.
+TEST_F(UnusableRoadCodes, AKvlpPackageOfSuchARoadIsToldAndNotLoaded) {
+    ForEachCase([&](const UnusableRoad& c) {
+        implibtest::KvlpParts parts;
+        parts.road = c.code;
+        WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}}, parts);
+        WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}}, parts);
+        WriteUnits("1001", parts);
+        auto context = MakeKvlpContext();
+        std::fill(context->m_dataKinds.begin(), context->m_dataKinds.end(), false);
+        for (size_t kind : {kKVLPDirectionKind, size_t(1), kKVLPAdmKind}) context->m_dataKinds[kind] = true;
+        YesPrompt prompt;
+        KVLP_ImportPackage(*context, prompt);
+        EXPECT_EQ(Timeless(prompt.boxes),
+                  std::vector<std::string>{
+                      "info Результаты импорта: Импортировано:\n\n • строки дороги " + c.code +
+                      " не загружены: " + c.why +
+                      "\n\nВид данных \"Направления\" не загружен: поточная функция импорта остановлена при попытке "
+                      "запуска. Импорт прерван, следующие виды данных не загружались.\n\n\nИмпорт выполнен за "
+                      "ЧЧ:ММ:СС"});
+        EXPECT_FALSE(context->m_loaded);
+        EXPECT_EQ(Value(L"select count(*) from ADM_DIRECTION"), L"0");
+    });
 }
 
 }  // namespace sharedrowlocks

@@ -1,6 +1,8 @@
 // The import tool on a package of every structure kind beside the point and
-// section kinds, and on a ZIP package through the program's unpacking.
+// section kinds, and on a ZIP package through the program's unpacking; its
+// exit status.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -62,9 +64,7 @@ protected:
     }
     // A fresh database with the road in place of the one the test had.
     void FreshDatabase(const std::string& name) {
-        this->db_->Rollback(*this->ui_);
-        this->db_ = dbtest::NewPassportDatabase("", this->folder_->File(name));
-        *this->ui_ = this->db_->StartTransaction();
+        this->UseFreshDatabase("", name);
         this->Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
     }
 };
@@ -808,9 +808,7 @@ TEST_F(EKASUIImportTool, PassportCsvLinesAtOneKeyAreStoredOnceAndNeverCountedAsT
 TEST_F(EKASUIImportTool, TheKvlpTableConversionTellsAWayOfAHeldDirectionAndCommitsTheRest) {
     using namespace std::chrono_literals;
     // On the server, which the tool and the other import share.
-    db_->Rollback(*ui_);
-    db_ = dbtest::NewPassportDatabase("localhost", folder_->File("server.fdb"));
-    *ui_ = db_->StartTransaction();
+    UseFreshDatabase("localhost", "server.fdb");
     AddSectionOfPch7();
     AddWay(L"12346", L"1");
     std::filesystem::create_directories(package_.File("kvlp"));
@@ -853,9 +851,7 @@ TEST_F(EKASUIImportTool, TheKvlpTableConversionTellsAWayOfAHeldDirectionAndCommi
 // and the way has one current period.
 TEST_F(EKASUIImportTool, TwoPassportCsvImportsOfOneDirectionUnderTwoRoadsKeepApart) {
     // On the server, which the tool and the window share.
-    db_->Rollback(*ui_);
-    db_ = dbtest::NewPassportDatabase("localhost", folder_->File("server.fdb"));
-    *ui_ = db_->StartTransaction();
+    UseFreshDatabase("localhost", "server.fdb");
     AddSectionOfPch7();
     Exec(L"insert into ADM_ROAD(code, name) values('58', 'Южно-Уральская')");
     Exec(L"insert into ADM_DISTANTION(adm_road_id, code, name) values((select id from ADM_ROAD where code = '58'), "
@@ -943,9 +939,7 @@ TEST_F(EKASUIImportTool, TheKvlpTableConversionOfANewDirectionWaitsForTheWindows
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // A database of the case's own, with no direction.
-        db_->Rollback(*ui_);
-        db_ = dbtest::NewPassportDatabase("localhost", folder_->File(std::string(c.file) + ".fdb"));
-        *ui_ = db_->StartTransaction();
+        UseFreshDatabase("localhost", std::string(c.file) + ".fdb");
         const std::string command = std::string("'") + TRELVIK_EKASUI_IMPORT + "' --kvlp-tables --wait 1 '" +
                                     db_->GetServer() + ":" + db_->GetDatabasePath() + "' '" + package_.File("kvlp") +
                                     "' 2>&1";
@@ -1129,6 +1123,82 @@ TEST_F(KVLPImportTool, AKeyTwiceInAPackageIsStoredOnceAndToldAsThePackagesOwn) {
         EXPECT_EQ(Rows(crossties_), (Table{{L"100", L"112", L"1"}}));
         EXPECT_EQ(RowsWith(Report(), "|-32766|"), std::vector<std::string>{c.told});
     }
+}
+
+// The tool's exit status says whether what it was given was loaded: 0 for a
+// package loaded, rows of it refused or not; 1, the reason printed in
+// Russian, for a package refused whole, an import stopped before its last
+// kind, a folder without main ways to convert and a structure load that
+// changed nothing; 2, with a usage that says so, for an option it does not
+// take.
+TEST_F(KVLPImportTool, TheExitStatusSaysWhetherWhatWasGivenWasLoaded) {
+    // A folder of its own in the test's folder.
+    const auto empty = [&](const std::string& folder) {
+        std::filesystem::create_directories(package_.File(folder));
+        return package_.File(folder);
+    };
+    // An EKASUI package of direction 1001 in a folder of its own, of the road.
+    const auto ekasui = [&](const std::string& folder, const std::string& road) {
+        empty(folder);
+        const PackageRow site = {{"SITEID", road}, {"ROWSTAMP", "1"}};
+        package_.Write(folder + "/UP.xml",
+                       implibtest::PackageFileXml("UP", {implibtest::Merged(site, {{"UP_NOM", "1001"},
+                                                                                   {"NAME", "Москва - Тверь"},
+                                                                                   {"TYPE", "Направление"}})}));
+        package_.Write(folder + "/WAY.xml",
+                       implibtest::PackageFileXml(
+                           "WAY", {implibtest::Merged(site, {{"WAYID", "1"}, {"UP_NOM", "1001"}, {"NOM", "1"}})}));
+        return package_.File(folder);
+    };
+    // A KVL-P package of direction 1001 in the test's folder, of the road,
+    // with a curve break point whose radius does not read.
+    const auto kvlp = [&](const std::string& road) {
+        implibtest::KvlpParts parts;
+        parts.road = road;
+        WriteTable("UP", {{{"up_nom", "1001"}, {"type", "Направление"}, {"name", "Москва - Тверь"}}}, parts);
+        WriteTable("WAY", {{{"up_nom", "1001"}, {"nom", "1"}}}, parts);
+        WriteTable("PLAN",
+                   {{{"up_nom", "1001"}, {"put_nom", "1"}, {"type", "0"}, {"km", "3"}, {"m", "100"}, {"riht", "6x"}}},
+                   parts);
+        return package_.Path();
+    };
+    const struct {
+        const char* name;
+        std::string options;
+        std::function<std::string()> folder;
+        int status;
+        std::string told;
+    } cases[] = {
+        {"an EKASUI package of a road to create first", "--yes", [&] { return ekasui("road99", "99"); }, 1,
+         "Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером 99"},
+        {"an EKASUI package of a road code no road may have", "--yes",
+         [&] { return ekasui("roadlong", "777777777777777777777"); }, 1,
+         "Код дороги пакета непригоден: Поле «код дороги»: значение «777777777777777777777» длиннее допустимого: 21 "
+         "знаков при допустимых 20. Импорт БПД невозможен."},
+        {"a KVL-P package stopped at its first kind", "--kinds 0,1,16", [&] { return kvlp("58"); }, 1,
+         "Вид данных \"Направления\" не загружен: поточная функция импорта остановлена при попытке запуска. Импорт "
+         "прерван, следующие виды данных не загружались."},
+        {"a KVL-P package loaded with a row refused", "--kinds 0,1,16", [&] { return kvlp("17"); }, 0,
+         " • точек излома кривых: 0 из 1, с ошибочным числом: 1\n"},
+        {"a table conversion of a folder without main ways", "--kvlp-tables", [&] { return empty("tables"); }, 1,
+         "В выбранной папке нет XML файлов с корректными данными.\n"},
+        {"a structure load without kv_podr.xml", "--kvlp-admin 17", [&] { return empty("structure"); }, 1,
+         "Не найден файл " + package_.File("structure") + "/kv_podr.xml\n"},
+        {"an option the tool does not take", "--loaded", [&] { return package_.Path(); }, 2,
+         "Ends with 0 when the package (the folder, the files) was loaded, rows of it refused or not; with 1 when\n"
+         "  it was not loaded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [output, status] = RunTool(c.options, c.folder());
+        EXPECT_TRUE(WIFEXITED(status)) << output;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << output;
+        EXPECT_NE(output.find(c.told), std::string::npos) << output;
+    }
+    EXPECT_EQ(Rows(L"select code from ADM_ROAD"), (Table{{L"17"}})) << "no road made";
+    EXPECT_EQ(Rows(L"select d.code, w.code from ADM_WAY w join ADM_DIRECTION d on d.id = w.adm_direction_id"),
+              (Table{{L"1001", L"1"}}))
+        << "the direction and way of the KVL-P package loaded";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // imports of any kind (the CSV, a package's WAY.xml, the import tool) never
 // leave one identifier on two ways; the one that cannot go on says why.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -182,8 +183,8 @@ TEST_F(WayIdentifierImports, ASecondIdentifierImportAtTheSameTimeLoadsAfterTheFi
 
 // The import tool, a program of its own on the server, meets a clerk's
 // identifiers import left open in the program: it waits for the direction, then
-// loads nothing of its package and the results box names the open import;
-// the clerk then saves.
+// loads nothing of its package, the results box names the open import and the
+// tool ends with 1; the clerk then saves.
 TEST_F(WayIdentifierImports, TheImportToolMeetsAnOpenImportInTheWindow) {
     auto open = std::make_shared<VIBTransaction>(other_->StartTransaction());
     ImportEKASUICodesCSV(other_, open, Csv("коды.csv", "17;A-1;1001;1\n"), VDirectionsHeld::UntilSaved);
@@ -203,7 +204,9 @@ TEST_F(WayIdentifierImports, TheImportToolMeetsAnOpenImportInTheWindow) {
     ASSERT_NE(pipe, nullptr);
     std::array<char, 4096> buffer;
     while (size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), read);
-    EXPECT_EQ(pclose(pipe), 0) << output;
+    // Refused whole, the package was not loaded.
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << output;
     EXPECT_NE(output.find(" • Пакет не загружен, ничего из него не записано: направление 1001 дольше 2 с держит импорт "
                           "идентификаторов путей ЕКАСУИ (CSV) пользователя "),
               std::string::npos)

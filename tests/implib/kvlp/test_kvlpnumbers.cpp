@@ -239,8 +239,10 @@ TEST_F(KVLPImportNumbers, AStationsAxisReadsAsAnyPlace) {
     EXPECT_EQ(WStringToUTF8(context_->m_importSummary), " • границ станций: 2 из 5, с ошибочным числом: 3\n");
 }
 
-// The values of a plan point are counts: one below zero or with letters
-// refuses the point and counts under its reason; an empty one is NULL.
+// The values of a plan point are counts, read as the EKASUI import reads
+// them (a plus before the digits is the number's sign): one with a minus or
+// with letters refuses the point and counts under its reason; an empty one is
+// NULL.
 TEST_F(KVLPImportNumbers, APlanPointsValuesAreCounts) {
     auto point = [](int km, const std::string& izn, const std::string& riht, const std::string& shab) {
         return PackageRow{{"up_nom", "1001"}, {"put_nom", "1"}, {"type", "0"},  {"km", std::to_string(km)},
@@ -252,15 +254,19 @@ TEST_F(KVLPImportNumbers, APlanPointsValuesAreCounts) {
         {"a lettered wear", point(3, "x", "650", "1520"), "Ошибочный износ: x Направление-путь: 1001 - 1"},
         {"a negative radius", point(4, "1", "-650", "1520"), "Ошибочный радиус: -650 Направление-путь: 1001 - 1"},
         {"a lettered gauge", point(5, "1", "650", "152O"), "Ошибочная ширина колеи: 152O Направление-путь: 1001 - 1"},
+        {"values with a plus", point(6, "+4", "+650", "+1520"), ""},
+        {"a radius with two signs", point(7, "1", "+-650", "1520"),
+         "Ошибочный радиус: +-650 Направление-путь: 1001 - 1"},
+        {"a wear of minus nought", point(8, "-0", "650", "1520"), "Ошибочный износ: -0 Направление-путь: 1001 - 1"},
     };
     WriteTable("PLAN", CaseRows(cases));
     dbtest::LogCapture log;
     RunKvlpWorker(KVLP_ImportCrvPoints, *context_);
 
     EXPECT_EQ(Rows(L"select km, izn, riht, shab from APR_CRV_POINTS order by km"),
-              (Table{{L"1", L"1", L"650", L"1520"}, {L"2", L"NULL", L"700", L"NULL"}}));
+              (Table{{L"1", L"1", L"650", L"1520"}, {L"2", L"NULL", L"700", L"NULL"}, {L"6", L"4", L"650", L"1520"}}));
     ExpectTold(cases, "PLAN.00.xml", Report("plan"), log.Lines(1));
-    EXPECT_EQ(WStringToUTF8(context_->m_importSummary), " • точек излома кривых: 2 из 5, с ошибочным числом: 3\n");
+    EXPECT_EQ(WStringToUTF8(context_->m_importSummary), " • точек излома кривых: 3 из 8, с ошибочным числом: 5\n");
 }
 
 // A structure whose end metre is below zero reads (a metre below zero is
