@@ -311,8 +311,12 @@ bool VIBSqlStatement::Fetch() {
     if (fetched != 0) {
         CloseCursor();
         // With the server's code: a row another transaction holds (a select
-        // with lock) is told apart from other failures.
-        throw VServerError(kFetchFailed, StatusToWString(status), status, __FILE__, __LINE__);
+        // with lock) is told apart from other failures. Through a server, a
+        // text longer than the column it is compared with is refused here,
+        // at the first fetch, where the embedded engine refuses it at the run.
+        const VServerError failure(kFetchFailed, StatusToWString(status), status, __FILE__, __LINE__);
+        ThrowTooLongText(failure);
+        throw failure;
     }
     hasRow_ = true;
     return true;

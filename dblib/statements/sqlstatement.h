@@ -146,7 +146,8 @@ private:
     size_t CheckColumn(size_t column) const;
     void CloseCursor();
     // A server's truncation error caused by a text longer than its marker's
-    // column, thrown again in words a user reads; nothing for other errors.
+    // column, at the run or the first fetch, thrown again in words a user
+    // reads; nothing for other errors.
     void ThrowTooLongText(const VException& e) const;
 
     std::shared_ptr<VIBDatabase> database_;

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "baselib/exceptions.h"
+#include "baselib/text.h"
 #include "common/dbfixture.h"
+#include "common/dbsupport.h"
 #include "dblib/connection/datahandler.h"
 #include "dblib/connection/transactionguard.h"
 #include "dblib/statements/boundsql.h"
@@ -346,6 +350,54 @@ TEST_F(SqlStatements, AStatementsKindDecidesWhatBecomesOfItsTransaction) {
     }
     EXPECT_EQ(CountCommitted(601), 1);
     EXPECT_EQ(CountCommitted(602), 1);
+}
+
+// A text longer than the column it is compared with is told in Russian,
+// naming its marker, as much through the local server (which refuses it at
+// the first fetch) as through the embedded engine (at the run); the
+// statement runs again with a text that fits.
+TEST(ServerSqlStatements, ATextTooLongForItsColumnIsToldWhereverTheServerRefusesIt) {
+    dbtest::ServerFolder folder;
+    for (const std::string server : {"", "localhost"}) {
+        SCOPED_TRACE(server.empty() ? "embedded" : server);
+        const std::string path = folder.File("длинные" + server + ".fdb");
+        dbtest::CreateEmptyDatabase(server.empty() ? path : server + ":" + path);
+        const std::shared_ptr<VIBDatabase> db = dbtest::AttachDatabase(server, path);
+        VIBTransaction t = db->StartTransaction();
+        db->ExecuteImmediate(t, "create table coded (id integer, code varchar(20))");
+        db->Commit(t);
+        t = db->StartTransaction();
+        db->ExecuteImmediate(t, "insert into coded values (1, '17101')");
+        VIBSqlStatement find(db, t, "select id from coded where id > ? and code = ?");
+        for (const bool into : {false, true}) {
+            SCOPED_TRACE(into ? "every row to a handler" : "row by row");
+            try {
+                find.SetAll(0, std::string(21, '7'));
+                if (into) {
+                    VIBDataHandlerParameter rows;
+                    find.ExecuteInto(rows);
+                } else {
+                    find.Execute();
+                    find.Fetch();
+                }
+                ADD_FAILURE() << "a text longer than the column it is compared with";
+            } catch (const VTooLongValue& e) {
+                EXPECT_EQ(e.GetMessage(), L"Значение длиннее поля базы данных.");
+                EXPECT_EQ(e.GetDescription(), L"Поле «параметр 2»: значение «" + std::wstring(21, L'7') +
+                                                  L"» длиннее допустимого: 21 знаков при допустимых 20");
+                EXPECT_EQ(e.GetMarker(), 1u);
+            } catch (const VException& e) {
+                ADD_FAILURE() << "told in the server's words: " << WStringToString(e.GetText());
+            }
+            find.SetAll(0, std::string("17101"));
+            find.Execute();
+            ASSERT_TRUE(find.Fetch());
+            EXPECT_EQ(find.GetInt32(0), 1);
+            EXPECT_FALSE(find.Fetch());
+        }
+        db->Rollback(t);
+        db->Disconnect();
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 # The suites that attach to a database or ask the local server.
 trelvik_layer_tests(dblib DATABASE "Connection.*" "Connect.*" "Create.*" "Disconnecting.*" "ClientSetUp.*"
   "Transactions.*" "FailingCommit.*" "Queries.*" "RecordCounts.*" "DatabaseBlobs.*" "CheckStatementTest.*"
-  "IndexStatistics.*" "HelperQueries.*" "HelperQueriesFailure.*" "SqlStatements.*" "Statements.*" "Scripts.*"
+  "IndexStatistics.*" "HelperQueries.*" "HelperQueriesFailure.*" "SqlStatements.*" "ServerSqlStatements.*" "Statements.*" "Scripts.*"
   "Schema.*" "PassportDatabase.*" "LocalServer.*" "LocalServerUsers.*" "ServerUserNames.*" "LocalBackup.*"
   "LocalMaintenance.*" "WorkWatch.*" "ShutdownDuringCare.*"
   "LongPaths.*" "RowLocks.*" "Switching.*" "DatabaseFiles.*" "ServerGone.*"

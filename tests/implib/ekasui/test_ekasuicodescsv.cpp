@@ -365,6 +365,27 @@ TEST_F(EkasuiCodesCsv, AnOverLongCellIsNamedByItsColumnAndFile) {
     EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"NEW"}}));
 }
 
+// A direction code longer than any direction's refuses its row alike,
+// through the local server (which refuses it as the way's look-up fetches)
+// as embedded: named by its column, the file and the line, in Russian.
+TEST_F(EkasuiCodesCsv, AnOverLongDirectionCodeIsNamedThroughTheServerAsEmbedded) {
+    for (const std::string server : {"", "localhost"}) {
+        SCOPED_TRACE(server.empty() ? "embedded" : server);
+        UseFreshDatabase(server, "коды" + server + ".fdb");
+        Exec(L"insert into ADM_ROAD(code, name) values('17', 'Московская')");
+        AddWay(L"1001", L"1");
+        Renew();
+        dbtest::LogCapture log;
+        Import(kCodesHeader + "\n17;X;" + std::string(21, '7') + ";1\n17;NEW;1001;1\n");
+        EXPECT_EQ(log.Lines(1), std::vector<std::wstring>{L"Строка 2 не загружена: Поле «Код направления (коды.csv)»: "
+                                                          L"значение «" +
+                                                          std::wstring(21, L'7') +
+                                                          L"» длиннее допустимого: 21 знаков при допустимых 20"});
+        EXPECT_EQ(log.Lines(3), std::vector<std::wstring>{Summary(3, 0, 1, 0, 1)});
+        EXPECT_EQ(Codes(), (Table{{L"1", L"17", L"NEW"}}));
+    }
+}
+
 // Each statement runs on its own: a refused delete is counted and the
 // inserts still run.
 TEST_F(EkasuiCodesCsv, RefusedDeleteIsCountedAndTheInsertsRun) {
