@@ -44,14 +44,17 @@
 // The tool ends with 0 when what it was given was loaded, whatever rows,
 // ways or directions of it were refused (they are printed): an EKASUI or
 // KVL-P package whose every chosen kind ran, a table conversion that went
-// through the folder's main ways, a structure load that ran to its end, and
-// the CSV imports, which load file by file and direction by direction, once
-// they ran. It ends with 1 when it was not loaded: a package refused whole
-// (its key files or its road refused, a direction another import keeps past
-// --wait, a question answered no), an import stopped before its last kind, a
-// folder without main ways to convert, a structure load refused or without
-// kv_podr.xml, an archive not unpacked, or an error that ended the import;
-// with 2 for a command line it does not take.
+// through the folder's main ways, a structure load that ran to its end, a
+// way identifier file whose rows were written, and the passport CSV import,
+// which loads file by file and direction by direction, once it ran. It ends
+// with 1 when it was not loaded: a package refused whole (its key files or
+// its road refused, a direction another import keeps past --wait, a question
+// answered no), an import stopped before its last kind, a folder without
+// main ways to convert, a structure load refused or without kv_podr.xml, a
+// way identifier file that stopped without a change (unreadable, not such a
+// file, a failed look-up, a direction or the identifiers another import
+// holds), an archive not unpacked, or an error that ended the import; with 2
+// for a command line it does not take.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -248,11 +251,12 @@ int main(int argc, char** argv) {
         if (IsCsvFile(folder)) {
             GetLog().SetLevel(3);
             const std::uint64_t before = GetLog().GetAppendedCount();
-            ImportEKASUICodesCSV(database, uiTransaction, StringToWString(folder), VDirectionsHeld::ToTheEnd, patience);
+            const bool loaded = ImportEKASUICodesCSV(database, uiTransaction, StringToWString(folder),
+                                                     VDirectionsHeld::ToTheEnd, patience);
             PrintLoggedSince(before);
             if (uiTransaction->IsActive()) database->Commit(*uiTransaction);
             database->Disconnect();
-            return 0;
+            return loaded ? 0 : 1;
         }
 
         VConsolePrompt prompt(std::cout, alwaysYes);

@@ -117,7 +117,8 @@ public:
           directionsHeld_(held),
           patience_(patience) {}
 
-    void Run(const std::wstring& path);
+    // False where it stopped without a change (ImportEKASUICodesCSV).
+    bool Run(const std::wstring& path);
 
 private:
     // The codes of the roads and directions of the database.
@@ -186,28 +187,28 @@ private:
     std::uint64_t missingRoads_ = 0, missingWays_ = 0, failed_ = 0, added_ = 0;
 };
 
-void VEkasuiCodesImport::Run(const std::wstring& path) {
+bool VEkasuiCodesImport::Run(const std::wstring& path) {
     path_ = path;
     progress_ = MakeProgressWindow(1, L"Загрузка идентификаторов путей ЕКАСУИ (CSV)", false);
     Message(L"Подготовка данных");
     std::vector<Row> rows;
     if (!ReadRows(path, rows)) {
         GetLog().Write(VLogRecord(L"Не удалось прочитать файл: " + path, 1));
-        return;
+        return false;
     }
     if (rows.size() < 2) {
         GetLog().Write(VLogRecord(L"Таблица кодов путей ЕКАСУИ пуста: файл " + GetFileName(path), 1));
-        return;
+        return false;
     }
     if (!IsHeader(rows[0])) {
         GetLog().Write(VLogRecord(L"Неверный формат кодов путей ЕКАСУИ: строка 1 файла " + GetFileName(path), 1));
-        return;
+        return false;
     }
     Message(L"Подготовка запросов");
     // Without the roads every row would count as missing and the delete
     // would empty the table: nothing runs.
     if (!ReadCodes()) lookupFailed_ = true;
-    if (!lookupFailed_ && !LockDirections()) return;
+    if (!lookupFailed_ && !LockDirections()) return false;
     for (size_t i = 1; i < rows.size() && !lookupFailed_; ++i) {
         const Row& row = rows[i];
         if (row.empty() || (row.size() == 1 && row[0].empty())) continue;
@@ -221,9 +222,9 @@ void VEkasuiCodesImport::Run(const std::wstring& path) {
     }
     if (lookupFailed_) {
         NotLoaded(kWayIdentifiersQueryFailed);
-        return;
+        return false;
     }
-    if (!ExecuteStatements()) return;
+    if (!ExecuteStatements()) return false;
     Message(L"Завершение");
     GetLog().Write(VLogRecord(L"Из " + std::to_wstring(rows.size() - 1) + L" записей " +
                                   L"пропущено (отсутствующая дорога) " + std::to_wstring(missingRoads_) + L", " +
@@ -231,6 +232,7 @@ void VEkasuiCodesImport::Run(const std::wstring& path) {
                                   L"ошибка при занесении " + std::to_wstring(failed_) + L", " +
                                   WithRowTally(L"добавлено " + std::to_wstring(added_), fates_, L"файле"),
                               3));
+    return true;
 }
 
 bool VEkasuiCodesImport::ReadCodes() {
@@ -475,9 +477,9 @@ bool VEkasuiCodesImport::ExecuteStatements() {
 
 }  // namespace
 
-void ImportEKASUICodesCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
+bool ImportEKASUICodesCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
                           const std::wstring& path, VDirectionsHeld held, std::chrono::milliseconds patience) {
-    VEkasuiCodesImport(std::move(database), std::move(transaction), held, patience).Run(path);
+    return VEkasuiCodesImport(std::move(database), std::move(transaction), held, patience).Run(path);
 }
 
 VSqlTexts EkasuiCodesStatementTexts() {

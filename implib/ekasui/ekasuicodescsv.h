@@ -34,8 +34,11 @@ class VIBTransaction;
 // (LockWayIdentifiers) before anything is changed: another identifier import
 // at the same time (this one or a package's WAY.xml) waits for this one (for
 // the lock timeout) and, while this one is open or once it saved its rows,
-// stops without a change.
-void ImportEKASUICodesCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
+// stops without a change. True where the file's rows were written, rows of
+// it refused or not; false where the import stopped without a change (a file
+// it cannot read or take for one of identifiers, a failed look-up, a
+// direction or the identifiers held by another import).
+bool ImportEKASUICodesCSV(std::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
                           const std::wstring& path, VDirectionsHeld held = VDirectionsHeld::ToTheEnd,
                           std::chrono::milliseconds patience = kHeldPatience);
 

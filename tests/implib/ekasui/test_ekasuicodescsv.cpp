@@ -421,13 +421,19 @@ TEST_F(EkasuiCodesCsv, ARefusedInsertIsNamedByItsFileAndLine) {
 }
 
 // The development tool takes such a file and commits what the import did.
+// It ends with 1 where the file was not loaded: the identifiers stay.
 TEST_F(EkasuiCodesCsv, ImportToolLoadsTheFile) {
     const std::string csv = files_.File("коды.csv"), out = files_.File("out.txt");
-    testing_support::WriteBytes(csv, kCodesHeader + "\n17;NEW;1001;1\n99;X;1001;1\n");
     const std::string database = db_->GetDatabasePath();
     // The embedded engine lets one process at a time have the file.
     db_->Rollback(*ui_);
     db_->Disconnect();
+    testing_support::WriteBytes(csv, "Дорога;Путь\n17;1\n");
+    EXPECT_EQ(RunTool({database, csv}, out), 1) << testing_support::ReadBytes(out);
+    EXPECT_NE(testing_support::ReadBytes(out).find("Неверный формат кодов путей ЕКАСУИ: строка 1 файла коды.csv"),
+              std::string::npos)
+        << testing_support::ReadBytes(out);
+    testing_support::WriteBytes(csv, kCodesHeader + "\n17;NEW;1001;1\n99;X;1001;1\n");
     EXPECT_EQ(RunTool({database, csv}, out), 0);
     db_->Attach(true);
     EXPECT_NE(testing_support::ReadBytes(out).find(WStringToUTF8(Summary(3, 1, 0, 0, 1))), std::string::npos)
